@@ -1,0 +1,759 @@
+#include "table.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "error.h"
+#include "index.h"
+#include "paths.h"
+
+namespace dbase {
+namespace fs = std::filesystem;
+
+namespace {
+
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+void put16(uint8_t* p, uint16_t v) { p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); }
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string sysError() { return std::strerror(errno); }
+
+void preadAll(int fd, void* buf, size_t n, uint64_t off, const std::string& name) {
+    auto* p = static_cast<char*>(buf);
+    while (n > 0) {
+        ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw Error(name + ": read error: " + sysError());
+        }
+        if (r == 0) throw Error(name + ": the file ends before the data it announces");
+        p += r;
+        n -= static_cast<size_t>(r);
+        off += static_cast<uint64_t>(r);
+    }
+}
+
+void pwriteAll(int fd, const void* buf, size_t n, uint64_t off, const std::string& name) {
+    auto* p = static_cast<const char*>(buf);
+    while (n > 0) {
+        ssize_t r = ::pwrite(fd, p, n, static_cast<off_t>(off));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw Error(name + ": write error: " + sysError());
+        }
+        p += r;
+        n -= static_cast<size_t>(r);
+        off += static_cast<uint64_t>(r);
+    }
+}
+
+uint64_t fileSizeOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+void todayParts(uint8_t* out3) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    out3[0] = static_cast<uint8_t>(tm.tm_year);  // years since 1900
+    out3[1] = static_cast<uint8_t>(tm.tm_mon + 1);
+    out3[2] = static_cast<uint8_t>(tm.tm_mday);
+}
+
+// Writes a whole new file under a temporary name in the same folder, syncs it and renames it into place.
+void writeFileAtomically(const fs::path& target, const std::string& bytes) {
+    fs::path tmp = target;
+    tmp += ".tmp~";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw Error(target.filename().string() + ": cannot create the file: " + sysError());
+    try {
+        pwriteAll(fd, bytes.data(), bytes.size(), 0, target.filename().string());
+        if (::fsync(fd) != 0) throw Error(target.filename().string() + ": cannot write to disk: " + sysError());
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    ::close(fd);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        std::string why = sysError();
+        ::unlink(tmp.c_str());
+        throw Error(target.filename().string() + ": cannot put the new file in place: " + why);
+    }
+}
+
+std::string fieldDescriptor(const FieldDef& f, bool indexFlag) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), f.name.data(), std::min<size_t>(f.name.size(), 10));
+    d[11] = static_cast<char>(f.type);
+    d[16] = static_cast<char>(f.width);
+    d[17] = static_cast<char>(f.decimals);
+    d[31] = indexFlag ? 1 : 0;
+    return d;
+}
+
+bool isBareField(const TagDef& t, const std::vector<FieldDef>& fields) {
+    for (const auto& f : fields) {
+        std::string e = t.expression;
+        for (char& c : e) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        if (e == f.name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Memo file (.DBT), dBase IV layout (and dBase III for reading and appending to old tables).
+
+struct Table::Memo {
+    fs::path path;
+    int fd = -1;
+    uint32_t blockSize = 512;
+    bool dbase3 = false;
+    bool readOnly = false;
+
+    ~Memo() {
+        if (fd >= 0) ::close(fd);
+    }
+    std::string name() const { return path.filename().string(); }
+
+    void open(const fs::path& p, bool ro, bool dbase3Table) {
+        path = p;
+        readOnly = ro;
+        fd = ::open(p.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        if (fd < 0) throw Error(name() + ": the memo file cannot be opened: " + sysError());
+        uint8_t h[24] = {};
+        if (fileSizeOf(fd) < 24) throw Error(name() + ": the memo file header is truncated");
+        preadAll(fd, h, sizeof h, 0, name());
+        dbase3 = dbase3Table || h[16] == 0x03;
+        uint16_t bs = get16(h + 20);
+        if (dbase3) bs = 512;
+        if (bs == 0) bs = 512;  // some writers leave it out: dBase's own default
+        if (bs < 64 || bs % 32 != 0) throw Error(name() + ": the memo file announces an impossible block size");
+        blockSize = bs;
+    }
+
+    static std::string freshHeader(const std::string& tableName, uint32_t blockSize) {
+        std::string h(blockSize, '\0');
+        auto* p = reinterpret_cast<uint8_t*>(h.data());
+        put32(p, 1);
+        std::string n = tableName.substr(0, 8);
+        std::memcpy(p + 8, n.data(), n.size());
+        p[17] = 0x00;
+        p[18] = 0x02;
+        p[19] = 0x01;
+        put16(p + 20, static_cast<uint16_t>(blockSize));
+        return h;
+    }
+
+    // Reads the memo starting at `block`; nullopt with *damaged set when the pointer or the memo is bad.
+    std::optional<std::string> read(uint32_t block, bool* damaged) const {
+        uint64_t size = fileSizeOf(fd);
+        uint64_t off = static_cast<uint64_t>(block) * blockSize;
+        if (block == 0 || off >= size) {
+            *damaged = true;
+            return std::nullopt;
+        }
+        uint8_t head[8] = {};
+        size_t headLen = static_cast<size_t>(std::min<uint64_t>(8, size - off));
+        preadAll(fd, head, headLen, off, name());
+        if (!dbase3 && headLen == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
+            uint32_t len = get32(head + 4);
+            if (len < 8 || off + len > size) {
+                *damaged = true;
+                return std::nullopt;
+            }
+            std::string text(len - 8, '\0');
+            if (!text.empty()) preadAll(fd, text.data(), text.size(), off + 8, name());
+            return text;
+        }
+        // dBase III memo: text up to 0x1A 0x1A (or a single 0x1A), bounded by the file.
+        std::string text;
+        std::string chunk;
+        uint64_t pos = off;
+        while (pos < size) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(blockSize, size - pos));
+            chunk.resize(n);
+            preadAll(fd, chunk.data(), n, pos, name());
+            size_t end = chunk.find('\x1A');
+            if (end != std::string::npos) {
+                text.append(chunk, 0, end);
+                return text;
+            }
+            text += chunk;
+            pos += n;
+        }
+        return text;
+    }
+
+    // Appends a memo and returns its first block. Old runs are left in place (a pack drops them),
+    // so a memo on disk is never half-overwritten.
+    uint32_t append(const std::string& bytes, bool sync) {
+        uint8_t h[4];
+        preadAll(fd, h, 4, 0, name());
+        uint32_t nextFree = get32(h);
+        uint64_t size = fileSizeOf(fd);
+        uint32_t fileBlocks = static_cast<uint32_t>((size + blockSize - 1) / blockSize);
+        // A next-free word below the end of file is the head of dBase's free chain: keep it valid
+        // by appending at the end and leaving the word alone.
+        bool chain = nextFree < fileBlocks;
+        uint32_t block = chain ? fileBlocks : std::max<uint32_t>(nextFree, 1);
+        std::string data;
+        if (dbase3) {
+            data = bytes + "\x1A\x1A";
+        } else {
+            data.resize(8);
+            auto* p = reinterpret_cast<uint8_t*>(data.data());
+            p[0] = 0xFF; p[1] = 0xFF; p[2] = 0x08; p[3] = 0x00;
+            put32(p + 4, static_cast<uint32_t>(bytes.size() + 8));
+            data += bytes;
+        }
+        size_t blocks = (data.size() + blockSize - 1) / blockSize;
+        data.resize(blocks * blockSize, '\0');
+        pwriteAll(fd, data.data(), data.size(), static_cast<uint64_t>(block) * blockSize, name());
+        if (sync) ::fdatasync(fd);
+        if (!chain) {
+            put32(h, block + static_cast<uint32_t>(blocks));
+            pwriteAll(fd, h, 4, 0, name());
+        }
+        return block;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Record
+
+Record::Record(std::shared_ptr<const Layout> layout) : layout_(std::move(layout)) {
+    raw_.assign(static_cast<size_t>(layout_->recordLength), ' ');
+}
+
+int Record::indexOrThrow(std::string_view name) const {
+    int i = layout_->indexOf(name);
+    if (i < 0) throw Error("the table has no field " + std::string(name));
+    return i;
+}
+
+Value Record::get(int field) const {
+    const FieldDef& f = layout_->fields.at(static_cast<size_t>(field));
+    if (f.type == FieldType::Memo) {
+        auto it = memos_.find(field);
+        if (it == memos_.end() || !it->second) return Value::null();
+        return Value::text(*it->second);
+    }
+    return decodeField(f, layout_->rawField(raw_, field));
+}
+
+bool Record::isDamaged(int field) const {
+    const FieldDef& f = layout_->fields.at(static_cast<size_t>(field));
+    bool damaged = false;
+    if (f.type != FieldType::Memo) decodeField(f, layout_->rawField(raw_, field), &damaged);
+    return damaged;
+}
+
+void Record::set(int field, const Value& value) {
+    const FieldDef& f = layout_->fields.at(static_cast<size_t>(field));
+    if (f.type == FieldType::Memo) {
+        if (!value.isNull() && !value.isText()) throw Error("field " + f.name + " takes a text");
+        std::optional<std::string> text;
+        if (value.isText() && !value.asText().empty()) text = value.asText();
+        memos_[field] = text;
+        if (std::find(memoDirty_.begin(), memoDirty_.end(), field) == memoDirty_.end()) memoDirty_.push_back(field);
+        return;
+    }
+    std::string bytes = encodeField(f, value);
+    raw_.replace(static_cast<size_t>(layout_->offsets[static_cast<size_t>(field)]), bytes.size(), bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table
+
+Table::~Table() {
+    if (index_) {
+        try {
+            index_->flush();
+        } catch (...) {
+        }
+    }
+    if (fd_ >= 0) ::close(fd_);  // closing releases the flock
+}
+
+std::string Table::displayName() const { return path_.filename().string(); }
+
+void Table::fail(const std::string& what) const { throw Error(displayName() + ": " + what); }
+
+bool Table::exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(resolveExisting(path), ec);
+}
+
+void Table::remove(const fs::path& path) {
+    fs::path dbf = resolveExisting(path);
+    std::error_code ec;
+    for (const char* ext : {".DBT", ".MDX"}) fs::remove(siblingWithExtension(dbf, ext), ec);
+    fs::remove(dbf, ec);
+    if (ec) throw Error(dbf.filename().string() + ": cannot delete the table: " + ec.message());
+}
+
+std::unique_ptr<Table> Table::open(const fs::path& requested, OpenOptions options) {
+    std::unique_ptr<Table> t(new Table());
+    t->path_ = resolveExisting(requested);
+    t->mode_ = options.mode;
+    t->readOnly_ = options.readOnly;
+    t->fd_ = ::open(t->path_.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (t->fd_ < 0) {
+        if (errno == ENOENT) t->fail("the table does not exist");
+        t->fail("the table cannot be opened: " + sysError());
+    }
+    int how = options.mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH;
+    if (::flock(t->fd_, how | LOCK_NB) != 0) {
+        if (options.mode == OpenMode::Exclusive) t->fail("the table is in use; it cannot be opened exclusively");
+        t->fail("the table is open exclusively elsewhere");
+    }
+    t->readHeader();
+    if (t->layout_->hasMemo()) {
+        fs::path dbt = siblingWithExtension(t->path_, ".DBT");
+        if (!fs::exists(dbt)) t->fail("the memo file " + dbt.filename().string() + " is missing");
+        t->memo_ = std::make_unique<Memo>();
+        t->memo_->open(dbt, options.readOnly, t->header_[0] == 0x83);
+    }
+    if (t->productionIndexFlag() && options.openIndex) {
+        fs::path mdx = siblingWithExtension(t->path_, ".MDX");
+        if (!fs::exists(mdx)) t->fail("the production index " + mdx.filename().string() + " is missing");
+        t->index_ = openProductionIndex(mdx, *t);
+    } else if (t->productionIndexFlag()) {
+        t->indexSuspended_ = true;  // without its index the table must not be changed
+    }
+    return t;
+}
+
+void Table::readHeader() {
+    fileSize_ = fileSizeOf(fd_);
+    if (fileSize_ < 32) fail("the header is truncated (the file holds " + std::to_string(fileSize_) + " bytes)");
+    preadAll(fd_, header_.data(), 32, 0, displayName());
+    uint8_t v = header_[0];
+    if (v != 0x03 && v != 0x83 && v != 0x8B)
+        fail("not a dBase III or IV table (version byte 0x" + std::string(1, "0123456789ABCDEF"[v >> 4]) +
+             std::string(1, "0123456789ABCDEF"[v & 15]) + ")");
+    headerLength_ = get16(header_.data() + 8);
+    uint16_t recLen = get16(header_.data() + 10);
+    if (headerLength_ < 33 || headerLength_ > fileSize_) fail("the header length is impossible");
+    std::string desc(headerLength_ - 32, '\0');
+    preadAll(fd_, desc.data(), desc.size(), 32, displayName());
+    std::vector<FieldDef> fields;
+    size_t pos = 0;
+    bool terminated = false;
+    while (pos < desc.size()) {
+        if (static_cast<uint8_t>(desc[pos]) == 0x0D) {
+            terminated = true;
+            break;
+        }
+        if (pos + 32 > desc.size()) break;
+        const char* d = desc.data() + pos;
+        FieldDef f;
+        size_t nameLen = 0;
+        while (nameLen < 11 && d[nameLen] != '\0') ++nameLen;
+        f.name.assign(d, std::min<size_t>(nameLen, 10));
+        for (char& c : f.name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        char type = d[11];
+        f.width = static_cast<uint8_t>(d[16]);
+        f.decimals = static_cast<uint8_t>(d[17]);
+        switch (type) {
+            case 'C':
+                f.type = FieldType::Character;
+                // Clipper-style long character fields keep the high byte of the width in the decimals byte.
+                break;
+            case 'N': f.type = FieldType::Numeric; break;
+            case 'F': f.type = FieldType::Float; break;
+            case 'D': f.type = FieldType::Date; break;
+            case 'L': f.type = FieldType::Logical; break;
+            case 'M': f.type = FieldType::Memo; break;
+            default:
+                fail("field " + f.name + " has the type '" + std::string(1, type) +
+                     "', which this program does not handle (C, N, F, D, L and M only)");
+        }
+        if (f.type == FieldType::Character) f.decimals = 0;
+        if (f.width == 0) fail("field " + f.name + " has a width of 0");
+        if (f.name.empty()) fail("a field has no name");
+        fields.push_back(f);
+        pos += 32;
+    }
+    if (!terminated) fail("the field descriptors run past the header length");
+    if (fields.empty()) fail("the table has no field");
+    auto layout = std::make_shared<Layout>(std::move(fields));
+    if (layout->recordLength != recLen)
+        fail("the record length " + std::to_string(recLen) + " does not match the fields (" +
+             std::to_string(layout->recordLength) + ")");
+    layout_ = std::move(layout);
+    count_ = get32(header_.data() + 4);
+    uint64_t need = headerLength_ + static_cast<uint64_t>(count_) * recLen;
+    if (need > fileSize_)
+        fail("the header counts " + std::to_string(count_) + " records but the file holds only " +
+             std::to_string((fileSize_ - headerLength_) / recLen));
+}
+
+void Table::refreshCount() const {
+    if (mode_ == OpenMode::Exclusive) return;
+    uint8_t b[4];
+    preadAll(fd_, b, 4, 4, displayName());
+    uint32_t c = get32(b);
+    if (c != count_) {
+        uint64_t size = fileSizeOf(fd_);
+        uint64_t need = headerLength_ + static_cast<uint64_t>(c) * static_cast<uint64_t>(layout_->recordLength);
+        if (need <= size) count_ = c;
+    }
+}
+
+uint32_t Table::recordCount() const {
+    refreshCount();
+    return count_;
+}
+
+std::optional<Date> Table::lastUpdate() const {
+    Date d{1900 + header_[1], header_[2], header_[3]};
+    if (!d.valid()) return std::nullopt;
+    return d;
+}
+
+std::array<uint8_t, 4> Table::versionStamp() const { return {header_[16], header_[17], header_[18], header_[19]}; }
+
+void Table::setVersionStamp(const std::array<uint8_t, 4>& stamp) {
+    checkWritable();
+    std::copy(stamp.begin(), stamp.end(), header_.begin() + 16);
+    pwriteAll(fd_, stamp.data(), 4, 16, displayName());
+}
+
+void Table::checkWritable() const {
+    if (readOnly_) fail("the table is open read-only");
+    if (indexSuspended_) fail("the table was opened without its index and cannot be changed");
+}
+
+void Table::lockForWrite() const {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x7FFFFFF0;  // a byte past any real data: serialises writers without blocking readers
+    fl.l_len = 1;
+    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+        if (errno != EINTR) fail("cannot lock the table for writing: " + sysError());
+    }
+}
+
+void Table::unlockForWrite() const {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x7FFFFFF0;
+    fl.l_len = 1;
+    ::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+namespace {
+struct WriteLock {
+    const Table& t;
+    void (Table::*unlock)() const;
+    ~WriteLock() { (t.*unlock)(); }
+};
+}  // namespace
+
+void Table::writeHeader(uint32_t count) {
+    uint8_t b[7];
+    todayParts(b);
+    put32(b + 3, count);
+    pwriteAll(fd_, b, 7, 1, displayName());
+    std::copy(b, b + 7, header_.begin() + 1);
+    count_ = count;
+}
+
+Record Table::newRecord() const { return Record(layout_); }
+
+void Table::readRaw(uint32_t recno, std::string& out) const {
+    if (recno == 0 || recno > count_) {
+        refreshCount();
+        if (recno == 0 || recno > count_) fail("record " + std::to_string(recno) + " does not exist");
+    }
+    out.resize(static_cast<size_t>(layout_->recordLength));
+    preadAll(fd_, out.data(), out.size(),
+             headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength), displayName());
+}
+
+bool Table::isDeleted(uint32_t recno) const {
+    std::string raw;
+    readRaw(recno, raw);
+    return raw[0] == '*';
+}
+
+std::optional<std::string> Table::readMemo(uint32_t recno, int field) const {
+    std::string raw;
+    readRaw(recno, raw);
+    Record r(layout_);
+    r.raw_ = raw;
+    std::string_view ptr = layout_->rawField(raw, field);
+    (void)r;
+    std::string t;
+    for (char c : ptr)
+        if (c != ' ' && c != '\0') t.push_back(c);
+    if (t.empty() || !memo_) return std::nullopt;
+    uint64_t block = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') {
+            warnings_.push_back(displayName() + ": record " + std::to_string(recno) + ", field " +
+                                layout_->fields[static_cast<size_t>(field)].name + ": bad memo pointer");
+            return std::nullopt;
+        }
+        block = block * 10 + static_cast<uint64_t>(c - '0');
+        if (block > 0xFFFFFFFFu) break;
+    }
+    if (block == 0) return std::nullopt;
+    bool damaged = false;
+    std::optional<std::string> bytes;
+    if (block <= 0xFFFFFFFFu) bytes = memo_->read(static_cast<uint32_t>(block), &damaged);
+    else damaged = true;
+    if (damaged) {
+        warnings_.push_back(displayName() + ": record " + std::to_string(recno) + ", field " +
+                            layout_->fields[static_cast<size_t>(field)].name + ": the memo pointer is past the memo file");
+        return std::nullopt;
+    }
+    return cp850ToUtf8(*bytes);
+}
+
+Record Table::read(uint32_t recno) const {
+    Record r(layout_);
+    readRaw(recno, r.raw_);
+    for (size_t i = 0; i < layout_->fields.size(); ++i) {
+        const FieldDef& f = layout_->fields[i];
+        if (f.type == FieldType::Memo) {
+            r.memos_[static_cast<int>(i)] = readMemo(recno, static_cast<int>(i));
+        } else {
+            bool damaged = false;
+            decodeField(f, layout_->rawField(r.raw_, static_cast<int>(i)), &damaged);
+            if (damaged)
+                warnings_.push_back(displayName() + ": record " + std::to_string(recno) + ", field " + f.name +
+                                    ": unreadable value, taken as empty");
+        }
+    }
+    return r;
+}
+
+void Table::writeMemos(Record& record, const std::string* oldRaw) {
+    for (int field : record.memoDirty_) {
+        const auto off = static_cast<size_t>(layout_->offsets[static_cast<size_t>(field)]);
+        const auto& text = record.memos_[field];
+        std::string ptr;
+        if (!text) {
+            ptr.assign(10, ' ');
+        } else {
+            if (!memo_) fail("the memo file is not open");
+            uint32_t block = memo_->append(utf8ToCp850(*text), syncWrites_);
+            ptr = std::to_string(block);
+            ptr.insert(0, 10 - ptr.size(), '0');
+        }
+        record.raw_.replace(off, 10, ptr);
+    }
+    (void)oldRaw;
+    record.memoDirty_.clear();
+}
+
+uint32_t Table::append(Record& record) {
+    checkWritable();
+    if (record.layout_.get() != layout_.get() && record.layout_->fields != layout_->fields)
+        fail("the record belongs to another table");
+    lockForWrite();
+    WriteLock guard{*this, &Table::unlockForWrite};
+    uint8_t b[4];
+    preadAll(fd_, b, 4, 4, displayName());
+    uint32_t count = get32(b);
+    writeMemos(record, nullptr);
+    record.raw_[0] = record.deleted() ? '*' : ' ';
+    const uint64_t recLen = static_cast<uint64_t>(layout_->recordLength);
+    std::string bytes = record.raw_;
+    bytes.push_back('\x1A');
+    // The row (and the end-of-file mark after it) is on disk before the header counts it.
+    pwriteAll(fd_, bytes.data(), bytes.size(), headerLength_ + count * recLen, displayName());
+    if (syncWrites_) ::fdatasync(fd_);
+    writeHeader(count + 1);
+    if (syncWrites_) ::fdatasync(fd_);
+    uint32_t recno = count + 1;
+    if (index_) index_->recordAppended(recno, record.raw_);
+    return recno;
+}
+
+void Table::update(uint32_t recno, Record& record) {
+    checkWritable();
+    lockForWrite();
+    WriteLock guard{*this, &Table::unlockForWrite};
+    std::string old;
+    readRaw(recno, old);
+    writeMemos(record, &old);
+    pwriteAll(fd_, record.raw_.data(), record.raw_.size(),
+              headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength), displayName());
+    if (syncWrites_) ::fdatasync(fd_);
+    writeHeader(std::max(count_, recno));
+    if (index_) index_->recordChanged(recno, old, record.raw_);
+}
+
+void Table::setDeleted(uint32_t recno, bool deleted) {
+    checkWritable();
+    lockForWrite();
+    WriteLock guard{*this, &Table::unlockForWrite};
+    std::string old;
+    readRaw(recno, old);
+    char flag = deleted ? '*' : ' ';
+    pwriteAll(fd_, &flag, 1, headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength),
+              displayName());
+    if (syncWrites_) ::fdatasync(fd_);
+    writeHeader(std::max(count_, recno));
+    if (index_) {
+        std::string now = old;
+        now[0] = flag;
+        index_->recordChanged(recno, old, now);
+    }
+}
+
+void Table::flush() {
+    if (fd_ >= 0) ::fsync(fd_);
+    if (memo_ && memo_->fd >= 0) ::fsync(memo_->fd);
+    if (index_) index_->flush();
+}
+
+void Table::pack() {
+    checkWritable();
+    if (mode_ != OpenMode::Exclusive) fail("the table must be opened exclusively to be packed");
+    // The new table is built whole beside the old one and swapped in by one rename. Memo pointers
+    // are kept as they are, so the memo file stays valid for both the old and the new table.
+    const uint32_t count = recordCount();
+    const size_t recLen = static_cast<size_t>(layout_->recordLength);
+    std::string bytes(headerLength_, '\0');
+    preadAll(fd_, bytes.data(), headerLength_, 0, displayName());
+    std::string raw;
+    uint32_t kept = 0;
+    for (uint32_t r = 1; r <= count; ++r) {
+        readRaw(r, raw);
+        if (raw[0] == '*') continue;
+        bytes += raw;
+        ++kept;
+    }
+    (void)recLen;
+    bytes.push_back('\x1A');
+    auto* h = reinterpret_cast<uint8_t*>(bytes.data());
+    todayParts(h + 1);
+    put32(h + 4, kept);
+    writeFileAtomically(path_, bytes);
+    // Reopen the new file under the same lock mode.
+    int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) fail("cannot reopen the packed table: " + sysError());
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        fail("cannot lock the packed table again");
+    }
+    ::close(fd_);
+    fd_ = fd;
+    readHeader();
+    if (index_) index_->rebuild(*this);
+}
+
+std::vector<TagDef> Table::tags() const { return index_ ? index_->tags() : std::vector<TagDef>{}; }
+
+void Table::addTag(const TagDef& tag) {
+    checkWritable();
+    fs::path mdx = siblingWithExtension(path_, ".MDX");
+    if (index_) {
+        index_->addTag(tag, *this);
+    } else {
+        index_ = createProductionIndex(mdx, *this, {tag});
+        header_[28] = 1;
+        pwriteAll(fd_, &header_[28], 1, 28, displayName());
+    }
+    if (isBareField(tag, layout_->fields)) {
+        int fi = layout_->indexOf(tag.expression);
+        uint8_t one = 1;
+        pwriteAll(fd_, &one, 1, 32 + 32 * static_cast<uint64_t>(fi) + 31, displayName());
+    }
+}
+
+void Table::replaceIndex(const std::vector<TagDef>& tags) {
+    if (readOnly_) fail("the table is open read-only");
+    index_.reset();
+    fs::path mdx = siblingWithExtension(path_, ".MDX");
+    std::error_code ec;
+    fs::remove(mdx, ec);
+    header_[28] = 0;
+    pwriteAll(fd_, &header_[28], 1, 28, displayName());
+    indexSuspended_ = false;
+    if (tags.empty()) return;
+    index_ = createProductionIndex(mdx, *this, tags);
+    header_[28] = 1;
+    pwriteAll(fd_, &header_[28], 1, 28, displayName());
+    for (const auto& tag : tags) {
+        if (!isBareField(tag, layout_->fields)) continue;
+        int fi = layout_->indexOf(tag.expression);
+        uint8_t one = 1;
+        pwriteAll(fd_, &one, 1, 32 + 32 * static_cast<uint64_t>(fi) + 31, displayName());
+    }
+}
+
+void Table::rebuildIndex() {
+    if (!index_) return;
+    checkWritable();
+    index_->rebuild(*this);
+}
+
+std::unique_ptr<Table> Table::create(const fs::path& requested, const std::vector<FieldDef>& fields,
+                                     const std::vector<TagDef>& tags, CreateOptions create, OpenOptions options) {
+    validateFieldDefs(fields);
+    fs::path path = resolveExisting(requested);
+    std::string name = path.filename().string();
+    if (fs::exists(path)) throw Error(name + ": the table already exists");
+    Layout layout(fields);
+    const bool memo = layout.hasMemo();
+    std::string bytes(32, '\0');
+    auto* h = reinterpret_cast<uint8_t*>(bytes.data());
+    h[0] = memo ? 0x8B : 0x03;
+    todayParts(h + 1);
+    put16(h + 8, static_cast<uint16_t>(32 + 32 * fields.size() + 1));
+    put16(h + 10, static_cast<uint16_t>(layout.recordLength));
+    h[29] = create.languageId;
+    for (const auto& f : fields) {
+        bool flag = std::any_of(tags.begin(), tags.end(), [&](const TagDef& t) {
+            return isBareField(t, {f});
+        });
+        bytes += fieldDescriptor(f, flag);
+    }
+    bytes.push_back('\x0D');
+    bytes.push_back('\x1A');
+    if (memo) {
+        fs::path dbt = siblingWithExtension(path, ".DBT");
+        std::string stem = path.stem().string();
+        for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        writeFileAtomically(dbt, Memo::freshHeader(stem, static_cast<uint32_t>(create.memoBlockSize)));
+    }
+    // A stale index of an earlier table of the same name must not be taken for this one's.
+    std::error_code ec;
+    fs::remove(siblingWithExtension(path, ".MDX"), ec);
+    writeFileAtomically(path, bytes);
+    auto t = open(path, options);
+    t->syncWrites_ = create.syncWrites;
+    if (!tags.empty()) {
+        t->index_ = createProductionIndex(siblingWithExtension(t->path_, ".MDX"), *t, tags);
+        t->header_[28] = 1;
+        pwriteAll(t->fd_, &t->header_[28], 1, 28, t->displayName());
+    }
+    return t;
+}
+
+}  // namespace dbase
