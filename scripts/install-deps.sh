@@ -9,7 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth poppler-utils fonts-dejavu-core
   python3 python3-dbfread python3-dbf libdbd-xbase-perl
-  sqlite3 time
+  sqlite3 time bc
 )
 missing=()
 for p in "${PKGS[@]}"; do
