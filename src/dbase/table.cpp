@@ -667,6 +667,36 @@ void Table::pack() {
     if (index_) index_->rebuild(*this);
 }
 
+void Table::reopen(OpenMode mode) {
+    if (mode == mode_) return;
+    int fd = ::open(path_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) fail("the table cannot be opened again: " + sysError());
+    // Our own lock is on another open file description: drop it first, then take the new one; if the
+    // new one cannot be had, take the old kind back.
+    ::flock(fd_, LOCK_UN);
+    int how = mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH;
+    if (::flock(fd, how | LOCK_NB) != 0) {
+        ::close(fd);
+        ::flock(fd_, (mode_ == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+        if (mode == OpenMode::Exclusive) fail("the table is in use; it cannot be opened exclusively");
+        fail("the table is open exclusively elsewhere");
+    }
+    ::close(fd_);
+    fd_ = fd;
+    mode_ = mode;
+    readHeader();
+}
+
+void packTable(Table* table) {
+    if (!table) throw Error("Table must be opened to pack");
+    try {
+        table->reopen(OpenMode::Exclusive);
+    } catch (const Error&) {
+        throw Error("Table must be opened exclusively to pack");
+    }
+    table->pack();
+}
+
 std::vector<TagDef> Table::tags() const { return index_ ? index_->tags() : std::vector<TagDef>{}; }
 
 void Table::addTag(const TagDef& tag) {

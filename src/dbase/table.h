@@ -18,6 +18,11 @@ namespace dbase {
 class ProductionIndex;
 class Table;
 
+// The shared pack of every pack button: reopens the table exclusively, removes the deleted rows,
+// rebuilds its indexes; the table stays open exclusively. Errors: "Table must be opened to pack"
+// for no table, "Table must be opened exclusively to pack" when another opener holds it.
+void packTable(Table* table);
+
 enum class OpenMode { Shared, Exclusive };
 
 struct OpenOptions {
@@ -120,6 +125,9 @@ public:
     // every index tag is rebuilt. Needs an exclusive open.
     void pack();
     void flush();
+    // Closes and reopens the file in another mode (shared / exclusive), keeping this object, so that
+    // datasets on it stay valid. Throws Error (and stays as it was) when the new mode cannot be had.
+    void reopen(OpenMode mode);
     // Bulk loads turn off the per-row sync and call flush() at the end.
     void setSyncWrites(bool sync) { syncWrites_ = sync; }
 

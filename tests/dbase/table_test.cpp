@@ -326,3 +326,37 @@ TEST(Table, CreatingOverAnExistingTableIsRefused) {
     EXPECT_THROW(Table::create(dir / "F.DBF", {FieldDef::numeric("N", 21)}), Error);
     EXPECT_THROW(Table::create(dir / "F.DBF", {FieldDef::numeric("N", 3), FieldDef::numeric("n", 3)}), Error);
 }
+
+TEST(Table, PackTableReopensExclusivelyOrSaysWhy) {
+    TempDir dir;
+    Table::create(dir / "K.DBF", {FieldDef::numeric("N", 3)});
+    auto t = Table::open(dir / "K.DBF");
+    for (int i = 1; i <= 3; ++i) {
+        Record r = t->newRecord();
+        r.set("N", Value::number(i));
+        t->append(r);
+    }
+    t->setDeleted(2, true);
+    try {
+        packTable(nullptr);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Table must be opened to pack");
+    }
+    {
+        auto other = Table::open(dir / "K.DBF");
+        try {
+            packTable(t.get());
+            FAIL();
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "Table must be opened exclusively to pack");
+        }
+        EXPECT_EQ(other->recordCount(), 3u);  // nothing changed, and the other opener keeps its open
+        EXPECT_FALSE(t->isExclusive());
+    }
+    packTable(t.get());
+    EXPECT_TRUE(t->isExclusive());
+    EXPECT_EQ(t->recordCount(), 2u);
+    EXPECT_EQ(t->read(2).get("N").asNumber(), 3);
+    EXPECT_THROW(Table::open(dir / "K.DBF"), Error);  // it stays exclusive
+}
