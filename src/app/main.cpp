@@ -1,13 +1,62 @@
-// gambetto: the desktop program.
+// gambetto: the desktop program. The data root is the folder it is started in.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <filesystem>
+
+#include "gui/shell/QtUserDialogs.h"
+#include "gui/shell/TFrmMain.h"
+#include "shell/app_context.h"
+#include "shell/engine_settings.h"
+
+namespace {
+
+// One running copy per user: an exclusive lock on a file of the user's runtime folder, held until
+// the process ends. A second copy finds it taken and ends at once, without a word.
+bool takeSingleInstanceLock() {
+    std::string dir;
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) {
+        dir = r;
+    } else {
+        dir = "/tmp";
+    }
+    const std::string file = dir + "/gambetto-" + std::to_string(::getuid()) + ".lock";
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;  // no lock possible: do not stop the user over it
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;  // the descriptor stays open for the life of the process
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (!takeSingleInstanceLock()) return 0;
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Gambetto");
-    QMainWindow w;
-    w.setWindowTitle("Gambetto");
-    w.resize(1020, 760);
-    w.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Gambetto"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Gambetto"));
+
+    gui::QtUserDialogs dialogs;
+    if (!shell::checkEngineConfiguration(shell::defaultConfigDir(), dialogs)) return 1;
+
+    shell::AppContext& ctx = shell::app();
+    try {
+        ctx.load(std::filesystem::current_path());
+    } catch (const std::exception& e) {
+        dialogs.message(e.what(), shell::MessageStyle::Error);
+        return 1;
+    }
+
+    gui::TFrmMain main(ctx, dialogs);
+    dialogs.setParent(&main);
+    main.show();
+    return QApplication::exec();
 }

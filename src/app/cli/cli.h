@@ -34,6 +34,12 @@ struct CommandEntry {
 // Each command file defines its entries; main.cpp lists them in one table.
 int dbfInfo(Context& ctx);
 int dbfDump(Context& ctx);
+int makeDemo(Context& ctx);  // demo_commands.cpp
+// index_commands.cpp
+int dbfDumpOrdered(Context& ctx);  // dbf-dump FILE [--tag TAG]
+int dbfTags(Context& ctx);
+int reindex(Context& ctx);
+int berger(Context& ctx);  // tournament_commands.cpp
 
 // One dbf-dump line for a record: the record number (with '*' before it when deleted), then each
 // field after a tab, as dbf-dump documents it.

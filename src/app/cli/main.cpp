@@ -12,7 +12,11 @@ namespace {
 
 const cli::CommandEntry kCommands[] = {
     {"dbf-info", "dbf-info FILE", cli::dbfInfo},
-    {"dbf-dump", "dbf-dump FILE", cli::dbfDump},
+    {"dbf-dump", "dbf-dump FILE [--tag TAG]", cli::dbfDumpOrdered},
+    {"dbf-tags", "dbf-tags FILE", cli::dbfTags},
+    {"reindex", "reindex FILE", cli::reindex},
+    {"make-demo", "make-demo DIR", cli::makeDemo},
+    {"berger", "berger N [--double] [--inverse] [--start YYYY-MM-DD --end YYYY-MM-DD]", cli::berger},
 };
 
 void usage(std::ostream& os) {

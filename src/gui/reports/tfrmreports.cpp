@@ -1,0 +1,84 @@
+#include "gui/reports/tfrmreports.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include "gui/reports/tfrmreportpreview.h"
+#include "reports/club_sheet.h"
+#include "reports/layout.h"
+
+reports::Catalogue TFrmReports::programCatalogue()
+{
+    reports::Catalogue catalogue;
+    reports::addClubSheet(catalogue);
+    return catalogue;
+}
+
+TFrmReports::TFrmReports(QWidget* previewParent, QObject* parent)
+    : TFrmReports(programCatalogue(), previewParent, parent)
+{
+}
+
+TFrmReports::TFrmReports(reports::Catalogue catalogue, QWidget* previewParent, QObject* parent)
+    : QObject(parent), catalogue_(std::move(catalogue)), project_(catalogue_), previewParent_(previewParent)
+{
+    setObjectName(QStringLiteral("TFrmReports"));
+}
+
+void TFrmReports::setTextDensity(double charsPerInch, double linesPerInch)
+{
+    if (!(charsPerInch > 0) || !(linesPerInch > 0))
+        throw reports::ReportError("Densité du texte invalide.");
+    density_ = reports::TextDensity{charsPerInch, linesPerInch};
+}
+
+void TFrmReports::openProject()
+{
+    project_.open();
+}
+
+reports::Document& TFrmReports::report(const std::string& name)
+{
+    return project_.report(name);
+}
+
+reports::Page& TFrmReports::page(const std::string& qualifiedName)
+{
+    return project_.page(qualifiedName);
+}
+
+void TFrmReports::showError(const QString& text)
+{
+    if (errorHandler)
+        errorHandler(text);
+    else
+        QMessageBox::critical(previewParent_, QStringLiteral("Gambetto"), text);
+}
+
+TFrmReportPreview* TFrmReports::runReport(const std::string& name)
+{
+    std::vector<reports::Sheet> sheets;
+    try {
+        sheets = reports::layout(project_.report(name));
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    auto* preview = new TFrmReportPreview(QString::fromStdString(name), std::move(sheets), density_, previewParent_);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->show();
+    lastPreview_ = preview;
+    return preview;
+}
+
+TFrmReportPreview* TFrmReports::printClubRecord(const shell::ClubRecord& club)
+{
+    try {
+        openProject();
+        reports::setClubSheet(report(reports::kClubSheetReport), club);
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    return runReport(reports::kClubSheetReport);
+}

@@ -1,0 +1,89 @@
+#include "shell/text_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "dbase/codepage.h"
+
+namespace shell {
+
+namespace {
+
+bool provesUtf8(const std::string& bytes) {
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
+        return true;
+    bool nonAscii = false;
+    for (unsigned char c : bytes)
+        if (c >= 0x80) { nonAscii = true; break; }
+    return nonAscii && dbase::isValidUtf8(bytes);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> readTextLines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    std::string text;
+    if (provesUtf8(bytes)) {
+        text = bytes;
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    } else {
+        text = dbase::cp1252ToUtf8(bytes);
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void writeFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
+    auto fail = [&](const std::string& what) {
+        throw std::runtime_error("Impossible d'écrire le fichier \"" + file.string() + "\" : " + what);
+    };
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail(std::strerror(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            fail(std::strerror(e));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        fail(std::strerror(e));
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        fail(std::strerror(e));
+    }
+}
+
+}  // namespace shell
