@@ -30,6 +30,10 @@ public:
     // Key type of a tag: 'C', 'N' or 'D'.
     virtual char keyType(std::string_view tag) const = 0;
 
+    // Throws Error when a tag cannot be maintained (an expression from another program that the
+    // parser does not understand). The table calls it before it writes a record, so that a refused
+    // change leaves the table and its index as they were.
+    virtual void checkWritable() const {}
     // A record was appended (its bytes as now on disk, deletion flag included).
     virtual void recordAppended(uint32_t recno, std::string_view record) = 0;
     // A record was rewritten in place. Keys whose value did not change need no work.
