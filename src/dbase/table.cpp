@@ -336,6 +336,7 @@ std::unique_ptr<Table> Table::open(const fs::path& requested, OpenOptions option
         fs::path mdx = siblingWithExtension(t->path_, ".MDX");
         if (!fs::exists(mdx)) t->fail("the production index " + mdx.filename().string() + " is missing");
         t->index_ = openProductionIndex(mdx, *t);
+        t->index_->setSyncWrites(t->syncWrites_);
     } else if (t->productionIndexFlag()) {
         t->indexSuspended_ = true;  // without its index the table must not be changed
     }
@@ -441,6 +442,9 @@ void Table::setVersionStamp(const std::array<uint8_t, 4>& stamp) {
 void Table::checkWritable() const {
     if (readOnly_) fail("the table is open read-only");
     if (indexSuspended_) fail("the table was opened without its index and cannot be changed");
+    // An index with a tag it cannot keep (an expression from another program that we do not
+    // understand) refuses before the row is written, so the table and its index never disagree.
+    if (index_) index_->checkWritable();
 }
 
 void Table::lockForWrite() const {
@@ -625,6 +629,11 @@ void Table::setDeleted(uint32_t recno, bool deleted) {
     }
 }
 
+void Table::setSyncWrites(bool sync) {
+    syncWrites_ = sync;
+    if (index_) index_->setSyncWrites(sync);
+}
+
 void Table::flush() {
     if (fd_ >= 0) ::fsync(fd_);
     if (memo_ && memo_->fd >= 0) ::fsync(memo_->fd);
@@ -706,6 +715,7 @@ void Table::addTag(const TagDef& tag) {
         index_->addTag(tag, *this);
     } else {
         index_ = createProductionIndex(mdx, *this, {tag});
+        index_->setSyncWrites(syncWrites_);
         header_[28] = 1;
         pwriteAll(fd_, &header_[28], 1, 28, displayName());
     }
@@ -727,6 +737,7 @@ void Table::replaceIndex(const std::vector<TagDef>& tags) {
     indexSuspended_ = false;
     if (tags.empty()) return;
     index_ = createProductionIndex(mdx, *this, tags);
+    index_->setSyncWrites(syncWrites_);
     header_[28] = 1;
     pwriteAll(fd_, &header_[28], 1, 28, displayName());
     for (const auto& tag : tags) {
@@ -777,9 +788,10 @@ std::unique_ptr<Table> Table::create(const fs::path& requested, const std::vecto
     fs::remove(siblingWithExtension(path, ".MDX"), ec);
     writeFileAtomically(path, bytes);
     auto t = open(path, options);
-    t->syncWrites_ = create.syncWrites;
+    t->setSyncWrites(create.syncWrites);
     if (!tags.empty()) {
         t->index_ = createProductionIndex(siblingWithExtension(t->path_, ".MDX"), *t, tags);
+        t->index_->setSyncWrites(create.syncWrites);
         t->header_[28] = 1;
         pwriteAll(t->fd_, &t->header_[28], 1, 28, t->displayName());
     }

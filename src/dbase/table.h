@@ -129,7 +129,7 @@ public:
     // datasets on it stay valid. Throws Error (and stays as it was) when the new mode cannot be had.
     void reopen(OpenMode mode);
     // Bulk loads turn off the per-row sync and call flush() at the end.
-    void setSyncWrites(bool sync) { syncWrites_ = sync; }
+    void setSyncWrites(bool sync);
 
     // Production index (may be null when the table has none).
     ProductionIndex* index() const { return index_.get(); }
