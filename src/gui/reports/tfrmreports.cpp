@@ -1,3 +1,4 @@
+#include "games/report_frbe.h"
 #include "gui/reports/tfrmreports.h"
 
 #include <QMessageBox>
@@ -11,6 +12,7 @@ reports::Catalogue TFrmReports::programCatalogue()
 {
     reports::Catalogue catalogue;
     reports::addClubSheet(catalogue);
+    games::addPart24LFrbe(catalogue);
     return catalogue;
 }
 
