@@ -5,7 +5,7 @@
 #include <string>
 
 #include "reports/catalogue.h"
-#include "reports/club_sheet.h"
+#include "shell/club_sheet.h"
 #include "reports/document.h"
 #include "reports/html_renderer.h"
 #include "reports/text_renderer.h"

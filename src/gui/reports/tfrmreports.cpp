@@ -1,11 +1,11 @@
-#include "games/report_frbe.h"
 #include "gui/reports/tfrmreports.h"
 
 #include <QMessageBox>
 #include <QWidget>
 
+#include "games/report_frbe.h"
 #include "gui/reports/tfrmreportpreview.h"
-#include "reports/club_sheet.h"
+#include "shell/club_sheet.h"
 #include "reports/layout.h"
 
 reports::Catalogue TFrmReports::programCatalogue()

@@ -1,4 +1,4 @@
-#include "reports/club_sheet.h"
+#include "shell/club_sheet.h"
 
 #include <memory>
 #include <string>
