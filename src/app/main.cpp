@@ -10,9 +10,13 @@
 #include <filesystem>
 
 #include "gui/shell/QtUserDialogs.h"
+#include "gui/shell/TFrmEditDBF.h"
 #include "gui/shell/TFrmMain.h"
+#include "gui/tournaments/TFrmTournois.h"
+#include "gui/verification/TFrmVerifEMail.h"
 #include "shell/app_context.h"
 #include "shell/engine_settings.h"
+#include "tournaments/register.h"
 
 namespace {
 
@@ -54,6 +58,21 @@ int main(int argc, char** argv) {
         dialogs.message(e.what(), shell::MessageStyle::Error);
         return 1;
     }
+
+    // The tournament register creates the games table and the tournaments table when missing.
+    try {
+        tournaments::TournamentRegister::ensureTables(ctx.dataRoot);
+    } catch (const std::exception& e) {
+        dialogs.message(e.what(), shell::MessageStyle::Error);
+        return 1;
+    }
+
+    // The windows the menus open.
+    gui::registerTournamentWindow();
+    gui::registerEditDbfWindow();
+    gui::TFrmMain::registerChildWindow(QStringLiteral("TFrmVerifEMail"), [](gui::TFrmMain& m) -> QWidget* {
+        return new gui::TFrmVerifEMail(m.context(), m.dialogs());
+    });
 
     gui::TFrmMain main(ctx, dialogs);
     dialogs.setParent(&main);

@@ -40,6 +40,8 @@ int dbfDumpOrdered(Context& ctx);  // dbf-dump FILE [--tag TAG]
 int dbfTags(Context& ctx);
 int reindex(Context& ctx);
 int berger(Context& ctx);  // tournament_commands.cpp
+int send24L(Context& ctx);  // send_commands.cpp
+int verifyResultsFile(Context& ctx);  // verify FILE (verify_commands.cpp)
 
 // One dbf-dump line for a record: the record number (with '*' before it when deleted), then each
 // field after a tab, as dbf-dump documents it.

@@ -16,7 +16,9 @@ const cli::CommandEntry kCommands[] = {
     {"dbf-tags", "dbf-tags FILE", cli::dbfTags},
     {"reindex", "reindex FILE", cli::reindex},
     {"make-demo", "make-demo DIR", cli::makeDemo},
+    {"send-24l", "send-24l [--name NAME]", cli::send24L},
     {"berger", "berger N [--double] [--inverse] [--start YYYY-MM-DD --end YYYY-MM-DD]", cli::berger},
+    {"verify", "verify FILE", cli::verifyResultsFile},
 };
 
 void usage(std::ostream& os) {

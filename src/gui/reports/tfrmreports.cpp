@@ -7,12 +7,14 @@
 #include "gui/reports/tfrmreportpreview.h"
 #include "shell/club_sheet.h"
 #include "reports/layout.h"
+#include "tournaments/report_appar.h"
 
 reports::Catalogue TFrmReports::programCatalogue()
 {
     reports::Catalogue catalogue;
     reports::addClubSheet(catalogue);
     games::addPart24LFrbe(catalogue);
+    tournaments::addReportAppar(catalogue);
     return catalogue;
 }
 
