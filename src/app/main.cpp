@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gui/games/TFrmGrille.h"
 #include "gui/shell/QtUserDialogs.h"
 #include "gui/shell/TFrmEditDBF.h"
 #include "gui/shell/TFrmMain.h"
+#include "gui/tournaments/TFrmJoueursClub.h"
 #include "gui/tournaments/TFrmTournois.h"
 #include "gui/verification/TFrmVerifEMail.h"
 #include "shell/app_context.h"
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
     // The windows the menus open.
     gui::registerTournamentWindow();
     gui::registerEditDbfWindow();
+    gui::registerGrilleWindow();
+    gui::registerJoueursClubWindow();
     gui::TFrmMain::registerChildWindow(QStringLiteral("TFrmVerifEMail"), [](gui::TFrmMain& m) -> QWidget* {
         return new gui::TFrmVerifEMail(m.context(), m.dialogs());
     });

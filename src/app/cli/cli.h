@@ -42,6 +42,10 @@ int reindex(Context& ctx);
 int berger(Context& ctx);  // tournament_commands.cpp
 int send24L(Context& ctx);  // send_commands.cpp
 int verifyResultsFile(Context& ctx);  // verify FILE (verify_commands.cpp)
+int performances(Context& ctx);  // performances ID; rating-list MATRICULE (performance_commands.cpp)
+int ratingList(Context& ctx);
+int gridTotals(Context& ctx);  // grid-totals ID, send-grid ID [--name NAME] (grid_commands.cpp)
+int sendGrid(Context& ctx);
 
 // One dbf-dump line for a record: the record number (with '*' before it when deleted), then each
 // field after a tab, as dbf-dump documents it.

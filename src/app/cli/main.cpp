@@ -19,6 +19,10 @@ const cli::CommandEntry kCommands[] = {
     {"send-24l", "send-24l [--name NAME]", cli::send24L},
     {"berger", "berger N [--double] [--inverse] [--start YYYY-MM-DD --end YYYY-MM-DD]", cli::berger},
     {"verify", "verify FILE", cli::verifyResultsFile},
+    {"performances", "performances ID", cli::performances},
+    {"rating-list", "rating-list MATRICULE", cli::ratingList},
+    {"grid-totals", "grid-totals ID", cli::gridTotals},
+    {"send-grid", "send-grid ID [--name NAME]", cli::sendGrid},
 };
 
 void usage(std::ostream& os) {

@@ -3,10 +3,13 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "games/grid_print.h"
 #include "games/report_frbe.h"
 #include "gui/reports/tfrmreportpreview.h"
 #include "shell/club_sheet.h"
 #include "reports/layout.h"
+#include "tournaments/club_players_reports.h"
+#include "tournaments/performance_reports.h"
 #include "tournaments/report_appar.h"
 
 reports::Catalogue TFrmReports::programCatalogue()
@@ -15,6 +18,9 @@ reports::Catalogue TFrmReports::programCatalogue()
     reports::addClubSheet(catalogue);
     games::addPart24LFrbe(catalogue);
     tournaments::addReportAppar(catalogue);
+    games::addGridReports(catalogue);
+    tournaments::addClubPlayersReports(catalogue);
+    tournaments::addPerformanceReports(catalogue);
     return catalogue;
 }
 

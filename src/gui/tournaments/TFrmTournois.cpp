@@ -1,4 +1,5 @@
 #include "gui/tournaments/TFrmTournois.h"
+#include "gui/tournaments/JoueursClubPerformances.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -843,7 +844,9 @@ bool TFrmTournois::eventFilter(QObject* watched, QEvent* event) {
 void registerTournamentWindow() {
     TFrmMain::registerModalWindow(QStringLiteral("TFrmTournois"), [](TFrmMain& main) -> QDialog* {
         try {
-            return new TFrmTournois(main.context(), main.dialogs(), nullptr, &main);
+            auto* w = new TFrmTournois(main.context(), main.dialogs(), nullptr, &main);
+            installPerformanceActions(*w, main.context(), main.dialogs());
+            return w;
         } catch (const std::exception& e) {
             main.dialogs().message(e.what(), shell::MessageStyle::Error);
             return nullptr;

@@ -1,0 +1,96 @@
+// grid-totals and send-grid: the round-robin grid's totals and its ELO results file, without dialogs.
+#include <iostream>
+#include <sstream>
+
+#include "cli.h"
+#include "dbase/paths.h"
+#include "games/grid_model.h"
+#include "games/grid_send.h"
+#include "shell/club_record.h"
+#include "shell/program_version.h"
+#include "shell/rating_tables.h"
+#include "shell/texts.h"
+
+namespace cli {
+
+namespace {
+
+// Messages go to standard error; the proposed file name is taken as it is; questions are not asked.
+class GridCliDialogs : public shell::UserDialogs {
+public:
+    explicit GridCliDialogs(std::ostream& err) : err_(err) {}
+    void message(const std::string& text, shell::MessageStyle) override { err_ << text << "\n"; }
+    bool question(const std::string& text) override {
+        err_ << text << " -> no\n";
+        return false;
+    }
+    std::optional<std::string> fileName(const std::string&, const std::string&, const std::string& proposed, bool) override {
+        return proposed;
+    }
+    void beginWork(const std::string&) override {}
+    void progress(int, int) override {}
+    void endWork() override {}
+
+private:
+    std::ostream& err_;
+};
+
+std::string plain(double v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+}  // namespace
+
+int gridTotals(Context& ctx) {
+    if (ctx.args.size() != 1) throw UsageError{"grid-totals takes one tournament identifier"};
+    auto club = shell::readClubFile(dbase::resolvePath(ctx.root, shell::kClubFileName));
+    if (club) shell::Texts::setLanguage(club->language);
+    try {
+        games::Grid grid(ctx.root, ctx.args[0]);
+        grid.recompute();
+        for (bool ok = grid.rows().first(); ok; ok = grid.rows().next())
+            *ctx.out << grid.rows().field("NUM").integerOr(0) << "\t" << plain(grid.rows().field("TOTAL").numberOr(0)) << "\t"
+                     << plain(grid.rows().field("DEPARTAG").numberOr(0)) << "\n";
+    } catch (const games::GridOpenError& e) {
+        *ctx.err << "gambetto-cli: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int sendGrid(Context& ctx) {
+    if (ctx.args.empty()) throw UsageError{"send-grid takes a tournament identifier"};
+    games::GridSendOptions o;
+    const std::string id = ctx.args[0];
+    for (size_t i = 1; i < ctx.args.size(); ++i) {
+        if (ctx.args[i] == "--name" && i + 1 < ctx.args.size()) o.name = ctx.args[++i];
+        else throw UsageError{"unexpected argument '" + ctx.args[i] + "'"};
+    }
+    if (o.name && !dbase::isPlainFileName(*o.name)) throw UsageError{"--name takes a file name, not a path"};
+    auto club = shell::readClubFile(dbase::resolvePath(ctx.root, shell::kClubFileName));
+    if (!club || club->number == 0) {
+        *ctx.err << "gambetto-cli: the club record DATAS\\Club.inf is missing or has no club number\n";
+        return 1;
+    }
+    shell::Texts::setLanguage(club->language);
+    shell::RatingTables ratings;
+    ratings.fill();
+    o.club = *club;
+    o.programVersion = shell::GetProgramVersion();
+    o.today = ctx.today;
+    o.ratings = &ratings;
+    GridCliDialogs dialogs(*ctx.err);
+    try {
+        games::Grid grid(ctx.root, id);
+        games::GridSendResult r = games::sendGrid(grid, o, dialogs);
+        if (r.written) *ctx.out << r.file.string() << "\n";
+        return r.written ? 0 : 1;
+    } catch (const games::GridOpenError& e) {
+        *ctx.err << "gambetto-cli: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace cli

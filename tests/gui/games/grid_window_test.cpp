@@ -1,0 +1,204 @@
+// The grid window offscreen: opening, completing players, results by the pop-up menu, the
+// withdrawal menu, "Totaux Auto", and a screenshot of a filled grid.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "common/temp_dir.h"
+#include "dbase/layouts.h"
+#include "dbase/paths.h"
+#include "gui/common/DatasetModel.h"
+#include "gui/games/TFrmGrille.h"
+#include "shell/app_context.h"
+#include "shell/user_dialogs.h"
+#include "tournaments/register.h"
+
+using dbase::Value;
+
+class GridWindowTest : public QObject {
+    Q_OBJECT
+
+    testutil::TempDir dir;
+    shell::AppContext ctx;
+    std::string id;
+
+    QString gridFile() const {
+        return QString::fromStdString(dbase::resolvePath(dir.path(), dbase::layouts::gridPath(id)).string());
+    }
+
+    static std::string cell(gui::TFrmGrille& w, int player, int col) {
+        return w.grid()->gridTable()->read(static_cast<uint32_t>(player)).get("J" + std::to_string(col)).textOr();
+    }
+
+    // Picks the menu entry with this text; records every menu shown.
+    static void choose(gui::TFrmGrille& w, const QString& text, QStringList* shown) {
+        w.execMenu = [text, shown](QMenu& menu, const QPoint&) -> QAction* {
+            QAction* pick = nullptr;
+            for (QAction* a : menu.actions()) {
+                shown->append(a->text());
+                if (a->text() == text) pick = a;
+            }
+            return pick;
+        };
+    }
+
+    static void typeCell(QAbstractItemModel* m, int row, int col, const QString& text) {
+        QVERIFY(m->setData(m->index(row, col), text, Qt::EditRole));
+    }
+
+private slots:
+    void initTestCase() {
+        shell::ScriptedDialogs d;
+        tournaments::TournamentRegister::ensureTables(dir.path());
+        const auto& pl = dbase::layouts::federationPlayers();
+        std::filesystem::create_directories(dir / "VERU");
+        auto p = dbase::Table::create(dir / "VERU/PLAYER.DBF", pl.fields, pl.tags);
+        for (auto [mat, name, elo] : {std::tuple{12345, "DUPONT Jean", 1850}, std::tuple{23456, "MARTIN Luc", 1720},
+                                      std::tuple{34567, "NOUVEAU Paul", 1400}, std::tuple{45678, "PEETERS Anne", 2010}}) {
+            dbase::Record r = p->newRecord();
+            r.set("MATRICULE", Value::number(mat));
+            r.set("NOM_PRENOM", Value::text(name));
+            r.set("ELO_CALCUL", Value::number(elo));
+            r.set("CLUB", Value::number(601));
+            r.set("PART_CALCU", Value::number(30));
+            p->append(r);
+        }
+        tournaments::TournamentRegister reg(dir.path(), d);
+        reg.append();
+        reg.chooseFormType(tournaments::kFormGrid);
+        auto& ds = reg.tournaments();
+        ds.setField("INTITULE", Value::text("Championnat du club"));
+        ds.setField("TIMING", Value::text("90 min"));
+        ds.setField("DEBUT", Value::date({2026, 3, 1}));
+        reg.startDateEntered();
+        ds.setField("FIN", Value::date({2026, 3, 20}));
+        ds.setField("DIVISION", Value::number(1));
+        ds.setField("SERIE", Value::text("A"));
+        ds.setField("NBRJOU", Value::number(5));
+        ds.setField("TYPE", Value::text("Simple"));
+        ds.post();
+        id = ds.field("ID").asText();
+        ctx.dataRoot = dir.path();
+        ctx.today = {2026, 3, 21};
+        ctx.club.number = 601;
+        ctx.club.designation = "Cercle";
+        ctx.club.dtName = "Jean Dupont";
+        ctx.ratings.fill();
+    }
+
+    void opensAndRefuses() {
+        shell::ScriptedDialogs d;
+        gui::TFrmGrille w(ctx, d);
+        auto* send = w.findChild<QToolButton*>("SpeedButtonEnvoiVERUGrille");
+        QVERIFY(!send->isEnabled());
+        // A file whose name is no grid tournament's: refused, nothing enabled.
+        QVERIFY(!w.openGrid(QString::fromStdString((dir / "GRIDS" / "26ZZZ1AG.DBF").string())));
+        QCOMPARE(d.messageTexts().at(0), std::string("Ce tournoi n'est plus répertorié dans le fichier \"TOURNOIS\"."));
+        QVERIFY(!send->isEnabled());
+        // The open dialog cancelled: the window stays empty.
+        d.files = {std::nullopt};
+        QVERIFY(!w.FormCreate());
+        d.files = {gridFile().toStdString()};
+        QVERIFY(w.FormCreate());
+        QVERIFY(send->isEnabled());
+        QCOMPARE(w.windowTitle(), QString::fromStdString("Grille - " + id));
+        auto* view = w.findChild<QTableView*>("DBGridGrille");
+        QVERIFY(!view->isColumnHidden(gui::TFrmGrille::resultViewColumn(5)));
+        QVERIFY(view->isColumnHidden(gui::TFrmGrille::resultViewColumn(6)));
+        QCOMPARE(view->model()->headerData(gui::TFrmGrille::kName, Qt::Horizontal).toString(), QString::fromUtf8("Nom Prénom"));
+    }
+
+    void entersResultsAndTakesAScreenshot() {
+        shell::ScriptedDialogs d;
+        gui::TFrmGrille w(ctx, d);
+        QVERIFY(w.openGrid(gridFile()));
+        auto* view = w.findChild<QTableView*>("DBGridGrille");
+        QAbstractItemModel* m = view->model();
+        QStringList shown;
+        choose(w, "1-0", &shown);
+
+        // Players incomplete: the message, no menu.
+        w.DBGridGrilleCellClick(m->index(0, gui::TFrmGrille::resultViewColumn(2)));
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(d.messages.size(), size_t(1));
+        QVERIFY(d.messages[0].text.rfind("IMPORTANT !!! Compléter d'abord", 0) == 0);
+
+        // Matricules typed in the grid: names and ratings come from the player file.
+        const int mats[] = {12345, 23456, 34567, 45678};
+        for (int k = 0; k < 4; ++k) typeCell(m, k, gui::TFrmGrille::kMatricule, QString::number(mats[k]));
+        QCOMPARE(m->index(1, gui::TFrmGrille::kName).data().toString(), QString("MARTIN Luc"));
+        // An unknown matricule is refused with its message.
+        QVERIFY(!m->setData(m->index(4, gui::TFrmGrille::kMatricule), "99999", Qt::EditRole));
+        QCOMPARE(d.messages.back().text, std::string("Matricule joueur n° 5\nNON ATTRIBUE dans \"PLAYER\""));
+        // A foreign player: matricule 0 with a name and a rating.
+        w.grid()->rows().gotoRow(4);
+        w.grid()->rows().edit();
+        typeCell(m, 4, gui::TFrmGrille::kName, "SMITH John");
+        typeCell(m, 4, gui::TFrmGrille::kElo, "2100");
+        typeCell(m, 4, gui::TFrmGrille::kMatricule, "0");
+        w.grid()->rows().post();
+        static_cast<gui::DatasetModel*>(m)->reload();
+
+        // Row 1 against 2: the menu is headed by both names, both cells written, totals follow.
+        w.DBGridGrilleCellClick(m->index(0, gui::TFrmGrille::resultViewColumn(2)));
+        QCOMPARE(shown.mid(0, 3), (QStringList{"DUPONT Jean", "MARTIN Luc", "-"}));
+        QVERIFY(shown.contains("---GSM---"));
+        QCOMPARE(shown.last(), QString::fromUtf8("½-0"));
+        QCOMPARE(cell(w, 1, 2), std::string("1"));
+        QCOMPARE(cell(w, 2, 1), std::string("0"));
+        QCOMPARE(m->index(0, gui::TFrmGrille::resultViewColumn(33)).data().toString().toDouble(), 1.0);
+
+        // The player's own cell: no menu, nothing changes.
+        shown.clear();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(m->index(2, gui::TFrmGrille::resultViewColumn(3))).center());
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(cell(w, 3, 3), std::string("XX"));
+
+        const char* results[][3] = {{"1", "3", "½-½"}, {"1", "4", "0-1"}, {"1", "5", "1-0"}, {"2", "3", "1-0"},
+                                    {"2", "4", "1F-0F"}, {"3", "5", "0-1"}, {"4", "5", "½-½"}};
+        for (auto& r : results) {
+            choose(w, QString::fromUtf8(r[2]), &shown);
+            w.DBGridGrilleCellClick(m->index(atoi(r[0]) - 1, gui::TFrmGrille::resultViewColumn(atoi(r[1]))));
+        }
+        QCOMPARE(cell(w, 4, 2), std::string("0F"));
+        QCOMPARE(w.grid()->gridTable()->read(1).get("TOTAL").asNumber(), 2.5);
+
+        // Withdrawal of player 5 from the "Ff" column, then its reversal.
+        choose(w, "Oui", &shown);
+        w.DBGridGrilleCellClick(m->index(4, gui::TFrmGrille::kForfait));
+        QCOMPARE(w.grid()->gridTable()->read(5).get("FORFAIT").asText(), std::string("O"));
+        QCOMPARE(w.grid()->gridTable()->read(1).get("TOTAL").asNumber(), 1.5);
+        QCOMPARE(w.grid()->gridTable()->read(5).get("TOTAL").asNumber(), 0.0);
+        choose(w, "Non", &shown);
+        w.DBGridGrilleCellClick(m->index(4, gui::TFrmGrille::kForfait));
+        QCOMPARE(w.grid()->gridTable()->read(1).get("TOTAL").asNumber(), 2.5);
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.grab().save("/tmp/grid_window.png"));
+    }
+
+    void doubleClickOnNameOpensTheSearchBox() {
+        shell::ScriptedDialogs d;
+        gui::TFrmGrille w(ctx, d);
+        QVERIFY(w.openGrid(gridFile()));
+        auto* view = w.findChild<QTableView*>("DBGridGrille");
+        w.show();
+        w.DBGridGrilleDblClick(view->model()->index(1, gui::TFrmGrille::kName));
+        auto* box = w.findChild<QWidget*>("GroupBoxPlayer");
+        QVERIFY(box->isVisible());
+        view->setCurrentIndex(view->model()->index(1, gui::TFrmGrille::kName));
+        w.EditNomChange("pee");
+        w.DBGridPlayerDblClick();
+        QVERIFY(!box->isVisible());
+        QCOMPARE(w.grid()->gridTable()->read(2).get("MATRICULE").asNumber(), 45678.0);
+        QCOMPARE(w.grid()->gridTable()->read(2).get("NOM_PRENOM").asText(), std::string("PEETERS Anne"));
+    }
+};
+
+QTEST_MAIN(GridWindowTest)
+#include "grid_window_test.moc"
