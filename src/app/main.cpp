@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gui/games/Part24LSending.h"
 #include "gui/games/TFrmGrille.h"
+#include "gui/games/TFrmPart24L.h"
 #include "gui/shell/QtUserDialogs.h"
 #include "gui/shell/TFrmEditDBF.h"
 #include "gui/shell/TFrmMain.h"
@@ -74,6 +76,11 @@ int main(int argc, char** argv) {
     gui::registerEditDbfWindow();
     gui::registerGrilleWindow();
     gui::registerJoueursClubWindow();
+    gui::TFrmMain::registerChildWindow(QStringLiteral("TFrmPart24L"), [](gui::TFrmMain& m) -> QWidget* {
+        auto* w = new gui::TFrmPart24L(m.context(), m.dialogs());
+        gui::installSendAction(*w, m.context(), m.dialogs());
+        return w;
+    });
     gui::TFrmMain::registerChildWindow(QStringLiteral("TFrmVerifEMail"), [](gui::TFrmMain& m) -> QWidget* {
         return new gui::TFrmVerifEMail(m.context(), m.dialogs());
     });

@@ -119,4 +119,11 @@ std::string Value::toDisplay() const {
     return {};
 }
 
+std::string trimBlanks(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return std::string(text.substr(b, e - b));
+}
+
 }  // namespace dbase

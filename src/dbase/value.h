@@ -70,4 +70,7 @@ private:
     std::variant<std::monostate, std::string, double, Date, bool> v_;
 };
 
+// The text without the blanks at either end (character fields are blank-padded).
+std::string trimBlanks(std::string_view text);
+
 }  // namespace dbase

@@ -1,4 +1,5 @@
 #include "games_register.h"
+#include "dbase/value.h"
 
 #include "dbase/error.h"
 #include "dbase/paths.h"
@@ -13,12 +14,7 @@ using dbase::Value;
 using shell::tx;
 
 namespace {
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-bool blank(const Value& v) { return v.isNull() || (v.isText() && trimmed(v.asText()).empty()); }
+bool blank(const Value& v) { return v.isNull() || (v.isText() && dbase::trimBlanks(v.asText()).empty()); }
 dbase::Filter defaultFilter() { return dbase::Filter::eq("FORMULAIRE", Value::text("2")); }
 }  // namespace
 
@@ -68,18 +64,18 @@ bool GamesRegister::plusKey() {
 void GamesRegister::validate(dbase::Dataset& ds) {
     const dbase::Record& g = ds.record();
     // 1. The tournament must exist.
-    const std::string id = trimmed(g.get("TOURNOI").textOr());
+    const std::string id = dbase::trimBlanks(g.get("TOURNOI").textOr());
     dbase::Dataset tournaments(tournaments_);
     tournaments.setTag("ID");
     if (id.empty() || !tournaments.seekExact(Value::text(id)))
         throw Refusal("Identificateur de tournoi pas trouvé dans la table \"TOURNOIS\"");
     // 3. The game code follows the tournament's form type.
-    if (auto code = gameCodeForForm(trimmed(tournaments.field("FORMUL").textOr()))) {
+    if (auto code = gameCodeForForm(dbase::trimBlanks(tournaments.field("FORMUL").textOr()))) {
         ds.setField("FORMULAIRE", Value::text(std::string(1, *code)));
         if (*code == 'G') ds.setField("SENDING", Value::logical(true));
     }
-    const std::string code = trimmed(g.get("FORMULAIRE").textOr());
-    const std::string res = trimmed(g.get("RES").textOr());
+    const std::string code = dbase::trimBlanks(g.get("FORMULAIRE").textOr());
+    const std::string res = dbase::trimBlanks(g.get("RES").textOr());
     const bool noResult = res.empty() || res == "-";
     // 4, 5.
     if (noResult && g.get("ELO_B").isNull() && g.get("ELO_N").isNull() && code != "I")
@@ -121,11 +117,11 @@ void GamesRegister::afterPost(dbase::Dataset& ds) {
     }
     const dbase::Record& g = ds.record();
     remembered_.date = g.get("DATE").isDate() ? std::optional(g.get("DATE").asDate()) : std::nullopt;
-    remembered_.tournament = trimmed(g.get("TOURNOI").textOr());
+    remembered_.tournament = dbase::trimBlanks(g.get("TOURNOI").textOr());
     remembered_.round = static_cast<int>(g.get("RONDE").integerOr(0));
     remembered_.division = static_cast<int>(g.get("DIVISION").integerOr(0));
-    remembered_.series = trimmed(g.get("SERIE").textOr());
-    std::string code = trimmed(g.get("FORMULAIRE").textOr());
+    remembered_.series = dbase::trimBlanks(g.get("SERIE").textOr());
+    std::string code = dbase::trimBlanks(g.get("FORMULAIRE").textOr());
     remembered_.gameCode = code.empty() ? 0 : code[0];
 }
 
@@ -139,7 +135,7 @@ LookupOutcome GamesRegister::lookupMatricule(Side side, const std::string& typed
     const char* nom = white ? "NOM_B" : "NOM_N";
     const char* club = white ? "CLUB_B" : "CLUB_N";
     const char* elo = white ? "ELO_B" : "ELO_N";
-    const std::string text = trimmed(typed);
+    const std::string text = dbase::trimBlanks(typed);
     if (text.empty()) {
         games_->setField(mat, Value::null());
         games_->setField(nom, Value::text(""));

@@ -1,4 +1,5 @@
 #include "grid_model.h"
+#include "dbase/value.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,12 +22,6 @@ using shell::tx;
 namespace {
 
 const std::string kHalf = "\xC2\xBD";  // ½
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
 
 std::optional<int> optionalInt(const Value& v) {
     if (!v.isNumber()) return std::nullopt;
@@ -114,11 +109,11 @@ Grid::Grid(fs::path root, std::string id) : root_(std::move(root)), id_(std::mov
         dbase::Dataset t(tournamentsTable_);
         t.setTag("ID");
         if (!t.seekExact(Value::text(id_))) throw GridOpenError(notListed);
-        if (trimmed(t.field("FORMUL").textOr()) != tournaments::kFormGrid)
+        if (dbase::trimBlanks(t.field("FORMUL").textOr()) != tournaments::kFormGrid)
             throw GridOpenError(tx("Ce tournoi n'est pas un tournoi de type \"Grid\": il n'a pas de grille.",
                                    "Dit toernooi is geen toernooi van het type \"Grid\": het heeft geen rooster."));
         tournamentRecNo_ = t.recNo();
-        doubleRoundRobin_ = trimmed(t.field("TYPE").textOr()) == "Double";
+        doubleRoundRobin_ = dbase::trimBlanks(t.field("TYPE").textOr()) == "Double";
     }
     const fs::path gridPath = gridFile('G');
     if (!dbase::Table::exists(gridPath))
@@ -150,7 +145,7 @@ Grid::Grid(fs::path root, std::string id) : root_(std::move(root)), id_(std::mov
     withdrawn_.assign(kGridResultColumns, false);
     for (int p = 1; p <= players_; ++p) {
         const dbase::Record r = gridTable_->read(recnos_[static_cast<size_t>(p - 1)]);
-        if (trimmed(r.get("FORFAIT").textOr()) == "O") {
+        if (dbase::trimBlanks(r.get("FORFAIT").textOr()) == "O") {
             withdrawn_[static_cast<size_t>(p - 1)] = true;
             if (doubleRoundRobin_) withdrawn_[static_cast<size_t>(players_ + p - 1)] = true;
         }
@@ -210,7 +205,7 @@ void Grid::validateRow(dbase::Dataset& ds) {
                 i += len;
                 ++chars;
             }
-            ds.setField("NOM_PRENOM", Value::text(trimmed(cut)));
+            ds.setField("NOM_PRENOM", Value::text(dbase::trimBlanks(cut)));
             ds.setField("ELO_CALCUL", p->get("ELO_CALCUL"));
             return;
         }
@@ -223,7 +218,7 @@ void Grid::validateRow(dbase::Dataset& ds) {
         throw dbase::Refusal(tx("Joueur \"inconnu\" au n° " + n, "Speler \"onbekende\" in n° " + n));
     if (mat.asNumber() == 0) {
         const Value elo = ds.field("ELO_CALCUL");
-        if (trimmed(ds.field("NOM_PRENOM").textOr()).empty() || !elo.isNumber() || elo.asNumber() < 0)
+        if (dbase::trimBlanks(ds.field("NOM_PRENOM").textOr()).empty() || !elo.isNumber() || elo.asNumber() < 0)
             throw dbase::Refusal(tx("Joueur \"étranger\" au n° " + n + "\n" + "Matricule 0" + "\n" + "Attention! ELO et Nom obligatoires!",
                                     "Speler \"vreemdeling\" in n° " + n + "\n" + "Stamnummer 0" + "\n" +
                                         "Pas op! ELO en Name verplicht!"));
@@ -252,7 +247,7 @@ bool Grid::playersComplete() {
         if (mat.isNull()) return false;
         if (mat.asNumber() == 0) {
             const Value elo = r.get("ELO_CALCUL");
-            if (trimmed(r.get("NOM_PRENOM").textOr()).empty() || !elo.isNumber() || elo.asNumber() < 0) return false;
+            if (dbase::trimBlanks(r.get("NOM_PRENOM").textOr()).empty() || !elo.isNumber() || elo.asNumber() < 0) return false;
         }
     }
     return true;
@@ -308,16 +303,16 @@ GridMemory Grid::rebuild(bool ratingMode) {
         GridPlayer p;
         p.num = static_cast<int>(r.get("NUM").integerOr(0));
         p.matricule = optionalInt(r.get("MATRICULE"));
-        p.name = trimmed(r.get("NOM_PRENOM").textOr());
+        p.name = dbase::trimBlanks(r.get("NOM_PRENOM").textOr());
         p.rating = optionalInt(r.get("ELO_CALCUL"));
-        p.forfait = trimmed(r.get("FORFAIT").textOr());
+        p.forfait = dbase::trimBlanks(r.get("FORFAIT").textOr());
         p.total = r.get("TOTAL").numberOr(0);
         p.storedDepartag = r.get("DEPARTAG");
         if (p.matricule && *p.matricule > 0)
             if (auto f = lookUpPlayer(*p.matricule)) p.gamesCounted = static_cast<int>(f->get("PART_CALCU").integerOr(0));
         std::vector<std::string> cells;
         for (int c = 1; c <= m.columns; ++c) {
-            std::string cell = trimmed(r.get(column(c)).textOr());
+            std::string cell = dbase::trimBlanks(r.get(column(c)).textOr());
             if (cell.empty()) m.complete = false;
             else if (ratingMode && (cell == "1F" || cell == "0F")) cell = "-";
             cells.push_back(std::move(cell));

@@ -1,4 +1,5 @@
 #include "grid_print.h"
+#include "dbase/value.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +29,6 @@ Design design(bool zoom) { return zoom ? Design{8, 11, 8, 45, 16, 12} : Design{5
 
 constexpr double kLeft = 15;
 constexpr double kBandTop = 42;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
 
 std::string ddmmyy(const Value& v) {
     if (!v.isDate()) return {};
@@ -126,17 +121,17 @@ std::vector<SortedGridRow> rankedRows(Grid& grid) {
         SortedGridRow row;
         row.num = r;
         row.matricule = rec.get("MATRICULE");
-        row.name = trimmed(rec.get("NOM_PRENOM").textOr());
+        row.name = dbase::trimBlanks(rec.get("NOM_PRENOM").textOr());
         row.rating = rec.get("ELO_CALCUL");
-        row.forfait = trimmed(rec.get("FORFAIT").textOr());
+        row.forfait = dbase::trimBlanks(rec.get("FORFAIT").textOr());
         row.total = rec.get("TOTAL");
         row.departag = rec.get("DEPARTAG");
         row.cells.assign(static_cast<size_t>(grid.columns()), "");
         for (int q = 1; q <= players; ++q) {
             const int original = rank[static_cast<size_t>(q - 1)];
-            row.cells[static_cast<size_t>(q - 1)] = trimmed(rec.get("J" + std::to_string(original)).textOr());
+            row.cells[static_cast<size_t>(q - 1)] = dbase::trimBlanks(rec.get("J" + std::to_string(original)).textOr());
             if (grid.doubleRoundRobin())
-                row.cells[static_cast<size_t>(players + q - 1)] = trimmed(rec.get("J" + std::to_string(players + original)).textOr());
+                row.cells[static_cast<size_t>(players + q - 1)] = dbase::trimBlanks(rec.get("J" + std::to_string(players + original)).textOr());
         }
         out.push_back(std::move(row));
     }
@@ -231,10 +226,10 @@ void setReportGrille(reports::Document& document, const GridReportSetup& s, cons
     const double textWidth = page.setup.sheetWidth() - page.setup.marginLeft - page.setup.marginRight;
     for (const char* name : {"Title1", "Title2", "Title3", "Title4"}) page.item(name).width = textWidth;
 
-    const std::string title = trimmed(tournament.get("INTITULE").textOr());
+    const std::string title = dbase::trimBlanks(tournament.get("INTITULE").textOr());
     const std::string division = numberText(tournament.get("DIVISION"));
-    const std::string series = trimmed(tournament.get("SERIE").textOr());
-    const std::string timing = trimmed(tournament.get("TIMING").textOr());
+    const std::string series = dbase::trimBlanks(tournament.get("SERIE").textOr());
+    const std::string timing = dbase::trimBlanks(tournament.get("TIMING").textOr());
     char today[16];
     std::snprintf(today, sizeof today, "%02d/%02d/%02d", s.today.day, s.today.month, s.today.year % 100);
     page.item("Title1").text = s.club.designation + " (" + std::to_string(s.club.number) + ")";

@@ -1,4 +1,5 @@
 #include "grid_send.h"
+#include "dbase/value.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,12 +24,6 @@ using shell::tx;
 namespace {
 
 const std::string kHalf = "\xC2\xBD";  // ½
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
 
 std::string ddmmyyyy(const Value& v) {
     if (!v.isDate()) return {};
@@ -288,7 +283,7 @@ GridSendResult sendGrid(Grid& grid, const GridSendOptions& o, shell::UserDialogs
             roundDates.push_back(d.isDate() ? d.asDate() : dbase::Date{});
             std::vector<std::pair<int, int>> pairs;
             for (int t = 1; t <= boards && t <= 16; ++t) {
-                const std::string text = trimmed(schedule->field("T" + std::to_string(t)).textOr());
+                const std::string text = dbase::trimBlanks(schedule->field("T" + std::to_string(t)).textOr());
                 const size_t dash = text.find('-');
                 if (text.empty() || dash == std::string::npos) continue;
                 auto digits = [](const std::string& s) {
@@ -333,8 +328,8 @@ GridSendResult sendGrid(Grid& grid, const GridSendOptions& o, shell::UserDialogs
 
     ResultsFile f;
     f.preamble.push_back("Tournoi(s) :");
-    f.preamble.push_back("   " + trimmed(tournament.get("INTITULE").textOr()) + " (" + grid.id() + ")");
-    f.preamble.push_back("Tournoi complet - " + trimmed(tournament.get("TYPE").textOr()) + " rondes - " +
+    f.preamble.push_back("   " + dbase::trimBlanks(tournament.get("INTITULE").textOr()) + " (" + grid.id() + ")");
+    f.preamble.push_back("Tournoi complet - " + dbase::trimBlanks(tournament.get("TYPE").textOr()) + " rondes - " +
                          std::to_string(tournament.get("NBRJOU").integerOr(P)) + " joueurs - ");
     f.preamble.push_back("Fichier : " + proposed);
     f.preamble.push_back("Gambetto version : " + o.programVersion);
@@ -342,7 +337,7 @@ GridSendResult sendGrid(Grid& grid, const GridSendOptions& o, shell::UserDialogs
     f.preamble.push_back("Envoyé par : " + o.club.dtName);
     f.preamble.push_back("Date de début : " + ddmmyyyy(tournament.get("DEBUT")));
     f.preamble.push_back("Date de fin : " + ddmmyyyy(tournament.get("FIN")));
-    f.preamble.push_back("Tempo: " + trimmed(tournament.get("TIMING").textOr()));
+    f.preamble.push_back("Tempo: " + dbase::trimBlanks(tournament.get("TIMING").textOr()));
     f.kind = m.doubleRoundRobin ? '2' : '1';
     f.playerLines = P;
     f.roundColumns = static_cast<int>(rounds.size());
@@ -423,7 +418,7 @@ GridSendResult sendGrid(Grid& grid, const GridSendOptions& o, shell::UserDialogs
     // 13. The tournament is marked sent.
     auto tournamentsTable = grid.tournamentsTable();
     dbase::Record t = tournamentsTable->read(grid.tournamentRecNo());
-    const bool listed = !t.deleted() && trimmed(t.get("ID").textOr()) == grid.id();
+    const bool listed = !t.deleted() && dbase::trimBlanks(t.get("ID").textOr()) == grid.id();
     if (listed) {
         t.set("VERU", Value::logical(true));
         tournamentsTable->update(grid.tournamentRecNo(), t);

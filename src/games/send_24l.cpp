@@ -1,4 +1,5 @@
 #include "send_24l.h"
+#include "dbase/value.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,12 +24,6 @@ using shell::tx;
 namespace {
 
 constexpr int kGamesPerFile = 499;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
 
 std::string ddmmyyyy(const dbase::Date& d) {
     char buf[16];
@@ -106,7 +101,7 @@ SendResult sendGamesRegister(const SendOptions& o, shell::UserDialogs& dialogs) 
     for (bool ok = games.first(); ok; ok = games.next()) {
         const dbase::Record& r = games.record();
         Game g{games.recNo(), r.get("DATE").isDate() ? r.get("DATE").asDate() : dbase::Date{},
-               trimmed(r.get("TOURNOI").textOr()), trimmed(r.get("RES").textOr()), numberText(r.get("MAT_B")),
+               dbase::trimBlanks(r.get("TOURNOI").textOr()), dbase::trimBlanks(r.get("RES").textOr()), numberText(r.get("MAT_B")),
                numberText(r.get("MAT_N")), r.get("NOM_B").textOr(), r.get("NOM_N").textOr(), r.get("CLUB_B"), r.get("CLUB_N"),
                r.get("ELO_B"), r.get("ELO_N")};
         if (g.res == "½-½") totals.draws += 2;
@@ -115,9 +110,9 @@ SendResult sendGamesRegister(const SendOptions& o, shell::UserDialogs& dialogs) 
             ++totals.losses;
         }
         const bool known = tourn.seekExact(Value::text(g.tournament));
-        const std::string title = known ? trimmed(tourn.field("INTITULE").textOr()) : std::string();
+        const std::string title = known ? dbase::trimBlanks(tourn.field("INTITULE").textOr()) : std::string();
         if (selected.empty()) titles.push_back(title);
-        else if (g.tournament != selected.front().tournament && known && trimmed(tourn.field("FORMUL").textOr()) == "24 L" &&
+        else if (g.tournament != selected.front().tournament && known && dbase::trimBlanks(tourn.field("FORMUL").textOr()) == "24 L" &&
                  title != titles.back() && titles.size() < 100)
             titles.push_back(title);
         selected.push_back(std::move(g));

@@ -1,4 +1,5 @@
 #include "tournaments/club_players.h"
+#include "dbase/value.h"
 
 #include <cmath>
 
@@ -16,12 +17,6 @@ using shell::tx;
 
 namespace {
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
 // The copied values: member field <- player file field.
 struct Copy {
     const char* member;
@@ -32,7 +27,7 @@ constexpr Copy kCopies[] = {{"ELO", "ELO_CALCUL"}, {"GAIN", "GAIN"},           {
 
 // Values as the member's field would store them (texts without trailing blanks, names cut to the field).
 Value normalised(const Value& v) {
-    if (v.isText()) return Value::text(trimmed(v.asText()));
+    if (v.isText()) return Value::text(dbase::trimBlanks(v.asText()));
     return v;
 }
 
@@ -157,7 +152,7 @@ void ClubPlayersRegister::pack() {
 
 MemberRowValues memberRowValues(const dbase::Record& m, int ownClub) {
     MemberRowValues v;
-    auto text = [&](const char* f) { return trimmed(m.get(f).textOr()); };
+    auto text = [&](const char* f) { return dbase::trimBlanks(m.get(f).textOr()); };
     const Value cp = m.get("CODE_POST");
     const std::string postal = cp.isNumber() ? std::to_string(cp.integerOr(0)) : std::string();
     v.address = text("NUM") + ", " + text("ADRESSE") + ", " + postal + " " + text("LOCALITE");

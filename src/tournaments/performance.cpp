@@ -1,4 +1,5 @@
 #include "tournaments/performance.h"
+#include "dbase/value.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,6 @@ using dbase::Value;
 
 namespace {
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
 int roundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 int percentIndex(double x) { return std::clamp(roundHalfEven(x), 0, 100); }
@@ -42,7 +37,7 @@ struct PlayerInfo {
 PlayerInfo lookUp(Dataset& players, int number) {
     PlayerInfo p;
     if (!players.seekExact(Value::number(number))) return p;  // a player from abroad: empty name, zeros
-    p.name = trimmed(players.field("NOM_PRENOM").textOr());
+    p.name = dbase::trimBlanks(players.field("NOM_PRENOM").textOr());
     p.club = intOf(players.field("CLUB"));
     p.rating = intOf(players.field("ELO_CALCUL"));
     return p;
@@ -107,10 +102,10 @@ int fillInvertedGames(const fs::path& root, const GameScope& scope) {
     int written = 0;
     for (bool ok = games.first(); ok; ok = games.next()) {
         const dbase::Record& g = games.record();
-        const std::string res = trimmed(g.get("RES").textOr());
-        const std::string id = trimmed(g.get("TOURNOI").textOr());
+        const std::string res = dbase::trimBlanks(g.get("RES").textOr());
+        const std::string id = dbase::trimBlanks(g.get("TOURNOI").textOr());
         // The game's own tournament; a game whose tournament is gone keeps its colours.
-        const std::string form = tourn.seekExact(Value::text(id)) ? trimmed(tourn.field("FORMUL").textOr()) : std::string();
+        const std::string form = tourn.seekExact(Value::text(id)) ? dbase::trimBlanks(tourn.field("FORMUL").textOr()) : std::string();
         const bool noColours = colourless(form, id);
         const double whiteScore = res == "1-0" ? 1 : res == "0-1" ? 0 : 0.5;
 
@@ -193,7 +188,7 @@ std::vector<PerformanceRow> performanceList(const fs::path& root, const std::str
         bool more = inv->first();
         while (more) {
             const int mat = intOf(inv->field("MAT_J"));
-            const std::string name = trimmed(inv->field("NOM_J").textOr());
+            const std::string name = dbase::trimBlanks(inv->field("NOM_J").textOr());
             const int rating = intOf(inv->field("ELO_J"));
             std::vector<ScoredGame> group;
             do {
@@ -223,7 +218,7 @@ std::vector<PerformanceRow> performanceList(const fs::path& root, const std::str
             PerformanceRow row;
             row.perform = intOf(sorted->field("PERFORM"));
             row.matricule = intOf(sorted->field("MATRICULE"));
-            row.name = trimmed(sorted->field("NOM_PRENOM").textOr());
+            row.name = dbase::trimBlanks(sorted->field("NOM_PRENOM").textOr());
             row.rating = intOf(sorted->field("ELO"));
             row.opponentsSum = intOf(sorted->field("SOMME_ADV"));
             row.average = intOf(sorted->field("MOYEN_ADV"));
@@ -238,7 +233,7 @@ std::vector<PerformanceRow> performanceList(const fs::path& root, const std::str
 }
 
 std::optional<int> parseMatricule(const std::string& text) {
-    const std::string t = trimmed(text);
+    const std::string t = dbase::trimBlanks(text);
     if (t.empty() || t.size() > 7) return std::nullopt;
     if (!std::all_of(t.begin(), t.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     return std::stoi(t);
@@ -318,11 +313,11 @@ std::vector<PlayerGameRow> playerGameList(const fs::path& root, const GameScope&
             if (date.isDate()) r.date = date.asDate();
             r.sent = q->field("VERU").logicalOr(false);
             r.rated = q->field("ELO").logicalOr(false);
-            r.tournament = trimmed(q->field("TOURNOI").textOr());
-            r.colour = trimmed(q->field("COULEUR").textOr());
+            r.tournament = dbase::trimBlanks(q->field("TOURNOI").textOr());
+            r.colour = dbase::trimBlanks(q->field("COULEUR").textOr());
             r.score = q->field("RES").numberOr(0);
             r.opponent = intOf(q->field("MAT_A"));
-            r.opponentName = trimmed(q->field("NOM_A").textOr());
+            r.opponentName = dbase::trimBlanks(q->field("NOM_A").textOr());
             r.opponentClub = intOf(q->field("CLUB_A"));
             r.opponentRating = intOf(q->field("ELO_A"));
             r.playerRating = intOf(q->field("ELO_J"));

@@ -1,4 +1,5 @@
 #include "register.h"
+#include "dbase/value.h"
 
 #include <set>
 
@@ -17,13 +18,7 @@ using shell::tx;
 
 namespace {
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
-std::string text(const dbase::Record& r, const char* field) { return trimmed(r.get(field).textOr()); }
+std::string text(const dbase::Record& r, const char* field) { return dbase::trimBlanks(r.get(field).textOr()); }
 int number(const dbase::Record& r, const char* field) { return static_cast<int>(r.get(field).integerOr(0)); }
 
 const char* kDuplicate =
@@ -93,7 +88,7 @@ int TournamentRegister::maxPlayers() const { return text(tournaments_->record(),
 void TournamentRegister::checkFields(const dbase::Record& r) const {
     auto required = [&](const char* field, const char* fr, const char* nl) {
         Value v = r.get(field);
-        if (v.isNull() || (v.isText() && trimmed(v.asText()).empty()))
+        if (v.isNull() || (v.isText() && dbase::trimBlanks(v.asText()).empty()))
             throw Refusal(tx(std::string("Le champ \"") + fr + "\" doit être complété.",
                              std::string("Het veld \"") + nl + "\" moet ingevuld worden."));
     };
@@ -141,7 +136,7 @@ bool TournamentRegister::identifierExists(const std::string& id, uint32_t except
     for (uint32_t i = 1; i <= t.recordCount(); ++i) {
         if (i == exceptRecno) continue;
         t.readRaw(i, r.rawMutable());
-        if (!r.deleted() && trimmed(r.get(f).textOr()) == id) return true;
+        if (!r.deleted() && dbase::trimBlanks(r.get(f).textOr()) == id) return true;
     }
     return false;
 }
@@ -237,7 +232,7 @@ void TournamentRegister::beforeDelete(dbase::Dataset& ds) {
     dbase::Record g = games->newRecord();
     for (uint32_t i = 1; i <= games->recordCount(); ++i) {
         games->readRaw(i, g.rawMutable());
-        if (g.deleted() || trimmed(g.get(fT).textOr()) != id) continue;
+        if (g.deleted() || dbase::trimBlanks(g.get(fT).textOr()) != id) continue;
         if (g.get(fS).logicalOr(false) || !form24) toDelete.push_back(i);
         else ++kept;
     }

@@ -1,4 +1,5 @@
 #include "tournaments/report_appar.h"
+#include "dbase/value.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,16 +27,10 @@ constexpr double kRoundWidth = 12;
 constexpr double kBoardWidth = 14;
 constexpr int kMaxBoards = 16;
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
 std::string cellText(const dbase::Value& v) {
     switch (v.kind()) {
         case dbase::Value::Kind::Null: return {};
-        case dbase::Value::Kind::Text: return trimmed(v.asText());
+        case dbase::Value::Kind::Text: return dbase::trimBlanks(v.asText());
         case dbase::Value::Kind::Date: {
             const dbase::Date d = v.asDate();
             char buf[16];
@@ -166,10 +161,10 @@ void setReportAppar(reports::Document& document, const dbase::Record& tournament
     for (reports::Item& item : page.items)
         if (item.name.rfind("Title", 0) != 0) item.left += dx;
 
-    const std::string division = trimmed(cellText(tournament.get("DIVISION")));
-    const std::string series = trimmed(tournament.get("SERIE").textOr());
+    const std::string division = dbase::trimBlanks(cellText(tournament.get("DIVISION")));
+    const std::string series = dbase::trimBlanks(tournament.get("SERIE").textOr());
     page.item("Title1").text = tx("Appariements", "Paringen");
-    page.item("Title2").text = trimmed(tournament.get("INTITULE").textOr());
+    page.item("Title2").text = dbase::trimBlanks(tournament.get("INTITULE").textOr());
     page.item("Title3").text = tx("Division: " + division + "  -  Série: " + series,
                                   "Afdeling: " + division + "  -  Reeks: " + series);
     band.column("TextDate").header = tx("Dates", "Datum");

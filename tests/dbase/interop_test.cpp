@@ -93,7 +93,9 @@ TEST(Interop, EverySystemTableIsReadTheSameByPerlXBaseAndDbfread) {
         EXPECT_EQ(perlDump(dir / name), ours);
         bool memo = std::any_of(layout->fields.begin(), layout->fields.end(),
                                 [](const FieldDef& f) { return f.type == FieldType::Memo; });
-        if (!memo) EXPECT_EQ(dbfreadDump(dir / name), ours);  // dbfread reads 1024-byte memo blocks wrongly
+        if (!memo) {  // dbfread reads 1024-byte memo blocks wrongly
+            EXPECT_EQ(dbfreadDump(dir / name), ours);
+        }
     }
 }
 

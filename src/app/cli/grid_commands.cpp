@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "cli_dialogs.h"
 #include "dbase/paths.h"
 #include "games/grid_model.h"
 #include "games/grid_send.h"
@@ -15,25 +16,6 @@ namespace cli {
 
 namespace {
 
-// Messages go to standard error; the proposed file name is taken as it is; questions are not asked.
-class GridCliDialogs : public shell::UserDialogs {
-public:
-    explicit GridCliDialogs(std::ostream& err) : err_(err) {}
-    void message(const std::string& text, shell::MessageStyle) override { err_ << text << "\n"; }
-    bool question(const std::string& text) override {
-        err_ << text << " -> no\n";
-        return false;
-    }
-    std::optional<std::string> fileName(const std::string&, const std::string&, const std::string& proposed, bool) override {
-        return proposed;
-    }
-    void beginWork(const std::string&) override {}
-    void progress(int, int) override {}
-    void endWork() override {}
-
-private:
-    std::ostream& err_;
-};
 
 std::string plain(double v) {
     std::ostringstream os;
@@ -81,7 +63,7 @@ int sendGrid(Context& ctx) {
     o.programVersion = shell::GetProgramVersion();
     o.today = ctx.today;
     o.ratings = &ratings;
-    GridCliDialogs dialogs(*ctx.err);
+    CliDialogs dialogs(*ctx.err);
     try {
         games::Grid grid(ctx.root, id);
         games::GridSendResult r = games::sendGrid(grid, o, dialogs);

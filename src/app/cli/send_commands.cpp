@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli.h"
+#include "cli_dialogs.h"
 #include "dbase/paths.h"
 #include "games/send_24l.h"
 #include "shell/club_record.h"
@@ -11,25 +12,6 @@
 namespace cli {
 
 namespace {
-// Messages go to standard error; the proposed file name is taken as it is; questions are not asked.
-class CliDialogs : public shell::UserDialogs {
-public:
-    explicit CliDialogs(std::ostream& err) : err_(err) {}
-    void message(const std::string& text, shell::MessageStyle) override { err_ << text << "\n"; }
-    bool question(const std::string& text) override {
-        err_ << text << " -> no\n";
-        return false;
-    }
-    std::optional<std::string> fileName(const std::string&, const std::string&, const std::string& proposed, bool) override {
-        return proposed;
-    }
-    void beginWork(const std::string&) override {}
-    void progress(int, int) override {}
-    void endWork() override {}
-
-private:
-    std::ostream& err_;
-};
 }  // namespace
 
 int send24L(Context& ctx) {

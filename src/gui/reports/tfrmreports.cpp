@@ -5,6 +5,7 @@
 
 #include "games/grid_print.h"
 #include "games/report_frbe.h"
+#include "games/report_part24l.h"
 #include "gui/reports/tfrmreportpreview.h"
 #include "shell/club_sheet.h"
 #include "reports/layout.h"
@@ -17,6 +18,7 @@ reports::Catalogue TFrmReports::programCatalogue()
     reports::Catalogue catalogue;
     reports::addClubSheet(catalogue);
     games::addPart24LFrbe(catalogue);
+    games::addReportPart24L(catalogue);
     tournaments::addReportAppar(catalogue);
     games::addGridReports(catalogue);
     tournaments::addClubPlayersReports(catalogue);

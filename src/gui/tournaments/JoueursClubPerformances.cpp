@@ -1,4 +1,5 @@
 #include "gui/tournaments/JoueursClubPerformances.h"
+#include "dbase/value.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -19,12 +20,6 @@ using shell::tx;
 
 namespace {
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
 constexpr const char* kUnknownNumber = "C'est quoi pour un matricule cà!";
 
 // The player list being asked for: the current tournament's games, or every rated game.
@@ -42,7 +37,7 @@ shell::RatingTables tablesOf(const shell::AppContext& ctx) {
 // The current tournament's row, when there is one.
 const dbase::Record* currentTournament(TFrmTournois& w) {
     dbase::Dataset& ds = w.tournamentRegister().tournaments();
-    if (ds.recNo() == 0 || trimmed(ds.field("ID").textOr()).empty()) return nullptr;
+    if (ds.recNo() == 0 || dbase::trimBlanks(ds.field("ID").textOr()).empty()) return nullptr;
     return &ds.record();
 }
 
@@ -66,16 +61,16 @@ void installPerformanceActions(TFrmTournois& w, shell::AppContext& ctx, shell::U
     w.performancesAction = [&ctx, &dialogs](TFrmTournois& win) {
         const dbase::Record* t = currentTournament(win);
         if (!t) return;
-        const std::string id = trimmed(t->get("ID").textOr());
+        const std::string id = dbase::trimBlanks(t->get("ID").textOr());
         try {
             const auto rows = tournaments::performanceList(ctx.dataRoot, id, tablesOf(ctx));
             TFrmReports* holder = win.reportHolder();
             holder->setTextDensity(tournaments::kPerformanceCharsPerInch, tournaments::kPerformanceLinesPerInch);
             holder->openProject();
             const dbase::Value div = t->get("DIVISION");
-            tournaments::TournamentHeading heading{trimmed(t->get("INTITULE").textOr()),
+            tournaments::TournamentHeading heading{dbase::trimBlanks(t->get("INTITULE").textOr()),
                                                    div.isNumber() ? std::to_string(div.integerOr(0)) : std::string(),
-                                                   trimmed(t->get("SERIE").textOr())};
+                                                   dbase::trimBlanks(t->get("SERIE").textOr())};
             tournaments::setReportPerformJoueurs(holder->report(tournaments::kReportPerformJoueurs), heading, ctx.club, rows);
             holder->runReport(tournaments::kReportPerformJoueurs);
         } catch (const std::exception& e) {
@@ -85,7 +80,7 @@ void installPerformanceActions(TFrmTournois& w, shell::AppContext& ctx, shell::U
     w.playerGamesAction = [pending](TFrmTournois& win) {
         const dbase::Record* t = currentTournament(win);
         if (!t) return;
-        *pending = PendingList{tournaments::GameScope::ofTournament(trimmed(t->get("ID").textOr())), trimmed(t->get("INTITULE").textOr())};
+        *pending = PendingList{tournaments::GameScope::ofTournament(dbase::trimBlanks(t->get("ID").textOr())), dbase::trimBlanks(t->get("INTITULE").textOr())};
         askNumber(win);
     };
     w.playerRatingAction = [pending](TFrmTournois& win) {

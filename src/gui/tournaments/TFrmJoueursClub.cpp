@@ -1,4 +1,5 @@
 #include "gui/tournaments/TFrmJoueursClub.h"
+#include "dbase/value.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -37,12 +38,6 @@ namespace {
 
 QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString qtx(const char* fr, const char* nl) { return QString::fromUtf8(tx(fr, nl)); }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0) {
     auto* e = new QLineEdit(parent);
@@ -346,7 +341,7 @@ void TFrmJoueursClub::loadFields() {
         const dbase::Value v = hasRow ? ds.field(fi) : dbase::Value::null();
         if (auto* e = qobject_cast<QLineEdit*>(b.widget)) {
             QString text = DatasetModel::displayText(fields[static_cast<size_t>(fi)], v);
-            if (v.isText()) text = q(trimmed(v.asText()));
+            if (v.isText()) text = q(dbase::trimBlanks(v.asText()));
             e->setText(text);
         } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.widget)) {
             m->setPlainText(q(v.textOr()));
@@ -364,7 +359,7 @@ void TFrmJoueursClub::loadFields() {
         }
         const dbase::Value v = p->get(field);
         const int fi = p->layout().indexOf(field);
-        l->setText(v.isText() ? q(trimmed(v.asText())) : DatasetModel::displayText(p->layout().fields[static_cast<size_t>(fi)], v));
+        l->setText(v.isText() ? q(dbase::trimBlanks(v.asText())) : DatasetModel::displayText(p->layout().fields[static_cast<size_t>(fi)], v));
     };
     show(playerNom_, "NOM_PRENOM");
     show(playerElo_, "ELO_CALCUL");
@@ -389,7 +384,7 @@ bool TFrmJoueursClub::flushFields() {
                 QString text = e->text();
                 if (b.field[0] == 'R' && b.field[1] >= '0' && b.field[1] <= '9') text = text.toUpper();  // availability R, E, -
                 v = DatasetModel::parseText(fields[static_cast<size_t>(fi)], text);
-                if (v.isText()) v = dbase::Value::text(trimmed(v.asText()));
+                if (v.isText()) v = dbase::Value::text(dbase::trimBlanks(v.asText()));
             } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.widget)) {
                 v = dbase::Value::text(m->toPlainText().toStdString());
             } else if (auto* c = qobject_cast<QCheckBox*>(b.widget)) {

@@ -1,4 +1,5 @@
 #include "gui/tournaments/TFrmTournois.h"
+#include "dbase/value.h"
 #include "gui/tournaments/JoueursClubPerformances.h"
 
 #include <QCheckBox>
@@ -88,12 +89,6 @@ constexpr Hint kHintQuit{"Fermer la fiche (la fenêtre)", "Het venster sluiten"}
 QString hint(const Hint& h) { return qtx(h.fr, h.nl); }
 
 const char* kAbrevKeyMessage = "Only\nA --> Z\na --> z\n0 --> 9";
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0) {
     auto* e = new QLineEdit(parent);
@@ -475,7 +470,7 @@ void TFrmTournois::FormActivate() {
 }
 
 int TFrmTournois::formIndex() const {
-    const std::string form = trimmed(register_->tournaments().field("FORMUL").textOr());
+    const std::string form = dbase::trimBlanks(register_->tournaments().field("FORMUL").textOr());
     for (int i = 0; i < 4; ++i)
         if (form == kForms[i].value) return i;
     return -1;
@@ -557,13 +552,13 @@ void TFrmTournois::loadFields() {
     const dbase::Dataset& ds = register_->tournaments();
     const dbase::Record& r = ds.record();
     const auto& fields = ds.table().fields();
-    textId_->setText(q(trimmed(r.get("ID").textOr())));
+    textId_->setText(q(dbase::trimBlanks(r.get("ID").textOr())));
     for (const Binding& b : bindings_) {
         const int fi = ds.table().fieldIndex(b.field);
         const dbase::Value v = r.get(fi);
         if (auto* e = qobject_cast<QLineEdit*>(b.widget)) {
             QString text = DatasetModel::displayText(fields[static_cast<size_t>(fi)], v);
-            if (v.isText()) text = q(trimmed(v.asText()));
+            if (v.isText()) text = q(dbase::trimBlanks(v.asText()));
             e->setText(text);
         } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.widget)) {
             m->setPlainText(q(v.textOr()));
@@ -572,7 +567,7 @@ void TFrmTournois::loadFields() {
         } else if (auto* s = qobject_cast<QSpinBox*>(b.widget)) {
             s->setValue(static_cast<int>(v.integerOr(0)));
         } else if (auto* cb = qobject_cast<QComboBox*>(b.widget)) {
-            cb->setCurrentIndex(cb->findText(q(trimmed(v.textOr()))));
+            cb->setCurrentIndex(cb->findText(q(dbase::trimBlanks(v.textOr()))));
         }
     }
     const int form = formIndex();
@@ -595,7 +590,7 @@ void TFrmTournois::flushFields() {
         dbase::Value v;
         if (auto* e = qobject_cast<QLineEdit*>(b.widget)) {
             v = DatasetModel::parseText(def, e->text());
-            if (v.isText()) v = dbase::Value::text(trimmed(v.asText()));
+            if (v.isText()) v = dbase::Value::text(dbase::trimBlanks(v.asText()));
         } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.widget)) {
             v = dbase::Value::text(m->toPlainText().toStdString());
         } else if (auto* c = qobject_cast<QCheckBox*>(b.widget)) {
@@ -631,7 +626,7 @@ void TFrmTournois::updateStates() {
                        static_cast<QWidget*>(debut_), static_cast<QWidget*>(fin_)})
         w->setEnabled(editing);
     // The form type is fixed once the tournament is posted.
-    formGroup_->setEnabled(inserting && trimmed(ds.field("ID").textOr()).empty());
+    formGroup_->setEnabled(inserting && dbase::trimBlanks(ds.field("ID").textOr()).empty());
     for (QWidget* w : {static_cast<QWidget*>(intitule_), static_cast<QWidget*>(timing_), static_cast<QWidget*>(organis_),
                        static_cast<QWidget*>(endroit_), static_cast<QWidget*>(note_), static_cast<QWidget*>(veru_)})
         w->setEnabled(hasRow);
@@ -647,7 +642,7 @@ void TFrmTournois::updateStates() {
 void TFrmTournois::DBRadioGroupFormulaireClick(int index) {
     if (loading_ || index < 0 || index >= 4) return;
     dbase::Dataset& ds = register_->tournaments();
-    if (ds.state() != State::Insert || !trimmed(ds.field("ID").textOr()).empty()) {
+    if (ds.state() != State::Insert || !dbase::trimBlanks(ds.field("ID").textOr()).empty()) {
         loadFields();
         return;
     }
@@ -701,7 +696,7 @@ void TFrmTournois::DBEditDebutExit() {
     loading_ = true;
     const auto& fields = ds.table().fields();
     fin_->setText(DatasetModel::displayText(fields[static_cast<size_t>(ds.table().fieldIndex("FIN"))], ds.field("FIN")));
-    abrev_->setText(q(trimmed(ds.field("ABREV").textOr())));
+    abrev_->setText(q(dbase::trimBlanks(ds.field("ABREV").textOr())));
     loading_ = false;
 }
 
