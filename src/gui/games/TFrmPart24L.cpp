@@ -663,7 +663,7 @@ void TFrmPart24L::loadFields(QWidget* keep) {
         if (onRow) {
             const int i = ds.table().fieldIndex(b.field);
             text = DatasetModel::displayText(defs[static_cast<size_t>(i)], ds.field(i));
-            if (b.edit->validator() || b.edit == serie_ || b.edit == formulaire_ || b.edit == matB_) text = text.dbase::trimBlanks();
+            if (b.edit->validator() || b.edit == serie_ || b.edit == formulaire_ || b.edit == matB_) text = text.trimmed();
         }
         b.edit->setText(text);
         b.edit->setModified(false);
@@ -680,7 +680,7 @@ void TFrmPart24L::loadFields(QWidget* keep) {
     elo_->setChecked(onRow && ds.field("ELO").logicalOr(false));
     sendFide_->setChecked(onRow && ds.field("SENDFIDE").logicalOr(false));
     // A foreign Black player's rating and name are typed; a known player's are looked up.
-    const bool foreign = onRow && matN_->text().dbase::trimBlanks() == QStringLiteral("0");
+    const bool foreign = onRow && matN_->text().trimmed() == QStringLiteral("0");
     if (keep != eloN_) setNameEditable(eloN_, foreign);
     if (keep != nomN_ && !(lookupTarget_ == Side::Black && playerGroup_->isVisible())) setNameEditable(nomN_, foreign);
     loading_ = false;
@@ -807,7 +807,7 @@ void TFrmPart24L::setResult(const std::string& result) {
 }
 
 void TFrmPart24L::commitTournament() {
-    const QString id = upperAscii(tournoi_->currentText().dbase::trimBlanks());
+    const QString id = upperAscii(tournoi_->currentText().trimmed());
     dbase::Dataset& ds = games();
     const bool onRow = ds.recNo() != 0 || ds.state() == State::Insert;
     if (!onRow && id.isEmpty()) return;
@@ -882,7 +882,7 @@ void TFrmPart24L::lookup(Side side) {
     QLineEdit* mat = white ? matB_ : matN_;
     QLineEdit* name = white ? nomB_ : nomN_;
     mat->setModified(false);
-    const std::string text = mat->text().dbase::trimBlanks().toStdString();
+    const std::string text = mat->text().trimmed().toStdString();
     autoEdit(mat);
     games::LookupOutcome outcome;
     try {
@@ -948,7 +948,7 @@ void TFrmPart24L::DBEditNomNoirsDblClick() {
 }
 
 void TFrmPart24L::DBEditEloNDblClick() {
-    if (matN_->text().dbase::trimBlanks() == QStringLiteral("0")) setNameEditable(eloN_, true);
+    if (matN_->text().trimmed() == QStringLiteral("0")) setNameEditable(eloN_, true);
 }
 
 void TFrmPart24L::DBGridPlayerDblClick() {
@@ -993,7 +993,7 @@ QWidget* TFrmPart24L::nextOnEnter(QWidget* from) const {
     if (from == tableau_) return res_;
     if (from == res_) return matB_;
     if (from == matB_) return matN_;
-    if (from == matN_) return matN_->text().dbase::trimBlanks() == QStringLiteral("0") ? eloN_ : date_;
+    if (from == matN_) return matN_->text().trimmed() == QStringLiteral("0") ? eloN_ : date_;
     if (from == eloN_) return nomN_;
     if (from == nomN_) return date_;
     return nullptr;
@@ -1085,7 +1085,7 @@ bool TFrmPart24L::eventFilter(QObject* watched, QEvent* event) {
                 commitTournament();
             else if (auto* e = qobject_cast<QLineEdit*>(watched)) {
                 flushEdit(e);
-                if (e == nomB_ || e == nomN_) setNameEditable(e, e == nomN_ && matN_->text().dbase::trimBlanks() == QStringLiteral("0"));
+                if (e == nomB_ || e == nomN_) setNameEditable(e, e == nomN_ && matN_->text().trimmed() == QStringLiteral("0"));
             }
         } catch (const std::exception& e) {
             showError(q(e.what()));
@@ -1134,7 +1134,7 @@ void TFrmPart24L::SpeedButtonHelpClick() { TFrmHelp::showHelp(kHelpContext); }
 
 void TFrmPart24L::ButtonONClick() {
     if (!post()) return;
-    if (fRonde_->text().dbase::trimBlanks().isEmpty()) fRonde_->setText(QStringLiteral("0"));
+    if (fRonde_->text().trimmed().isEmpty()) fRonde_->setText(QStringLiteral("0"));
     if (dateBoxText(fDate_).remove(QLatin1Char('/')).isEmpty()) {
         const dbase::Date t = ctx_.today.valid() ? ctx_.today
                                                  : dbase::Date{QDate::currentDate().year(), QDate::currentDate().month(),
@@ -1144,7 +1144,7 @@ void TFrmPart24L::ButtonONClick() {
     games::GamesFilter f;
     auto number = [](QLineEdit* e) -> std::optional<int> {
         bool ok = false;
-        const int n = e->text().dbase::trimBlanks().toInt(&ok);
+        const int n = e->text().trimmed().toInt(&ok);
         return ok ? std::optional(n) : std::nullopt;  // a ticked box left empty adds no term
     };
     if (cbDate_->isChecked()) {
@@ -1155,15 +1155,15 @@ void TFrmPart24L::ButtonONClick() {
         }
         f.date = v->asDate();
     }
-    if (cbTournoi_->isChecked()) f.tournament = upperAscii(fTournoi_->currentText().dbase::trimBlanks()).toStdString();
+    if (cbTournoi_->isChecked()) f.tournament = upperAscii(fTournoi_->currentText().trimmed()).toStdString();
     if (cbDiv_->isChecked()) f.division = number(fDiv_);
-    if (cbSer_->isChecked() && !fSer_->text().dbase::trimBlanks().isEmpty()) f.series = fSer_->text().dbase::trimBlanks().toStdString();
+    if (cbSer_->isChecked() && !fSer_->text().trimmed().isEmpty()) f.series = fSer_->text().trimmed().toStdString();
     if (cbRonde_->isChecked()) f.round = number(fRonde_);
     if (cbAp_->isChecked()) f.appar = number(fAp_);
     if (cbTbl_->isChecked()) f.board = number(fTbl_);
     f.white = cbB_->isChecked();
     f.black = cbN_->isChecked();
-    f.matricule = fMat_->text().dbase::trimBlanks().toStdString();
+    f.matricule = fMat_->text().trimmed().toStdString();
     if (cbForm_->isChecked() && !fForm_->currentText().isEmpty()) f.gameCode = fForm_->currentText().toLatin1().at(0);
     if (cbSending_->isChecked()) f.sending = sendingYes_->isChecked();
     if (cbElo_->isChecked()) f.rated = eloYes_->isChecked();
