@@ -139,6 +139,7 @@ QString dateBoxText(const QLineEdit* e) {
 TFrmPart24L::TFrmPart24L(shell::AppContext& ctx, shell::UserDialogs& dialogs, TFrmReports* reports, QWidget* parent)
     : QWidget(parent), ctx_(ctx), dialogs_(dialogs), reports_(reports) {
     setObjectName(QStringLiteral("TFrmPart24L"));
+    setProperty("maximizedInMdi", true);  // the games register is maximised in the main window
     register_ = std::make_unique<games::GamesRegister>(ctx_.dataRoot, dialogs_);
     tournamentsTable_ = dbase::Table::open(dbase::resolvePath(ctx_.dataRoot, tournaments::kTournamentsTable),
                                            {dbase::OpenMode::Shared, true});

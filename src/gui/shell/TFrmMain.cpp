@@ -507,7 +507,14 @@ void TFrmMain::openChild(const QString& className, bool bringToFront, const QStr
     QMdiSubWindow* sub = mdi_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     children_[className] = sub;
-    sub->show();
+    // A window that asks for it, or that would not fit the work area, opens maximised (the games
+    // register and the grid are wider than a small screen).
+    const QSize area = mdi_->viewport()->size();
+    const QSize wanted = sub->sizeHint();
+    if (w->property("maximizedInMdi").toBool() || wanted.width() > area.width() || wanted.height() > area.height())
+        sub->showMaximized();
+    else
+        sub->show();
 }
 
 void TFrmMain::VeriffileELO1Click() { openChild(QStringLiteral("TFrmVerifEMail"), true); }
