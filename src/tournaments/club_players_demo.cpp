@@ -94,7 +94,8 @@ void addClubPlayersDemo(const fs::path& root, int ownClub) {
         r.set("FIN", Value::date({2024, 12, 16}));
         r.set("FORMUL", Value::text(kForm24L));
         r.set("VERU", Value::logical(false));
-        r.set("DIVISION", Value::number(0));
+        r.set("TIMING", Value::text("90 min + 30 s par coup"));
+        r.set("ENDROIT", Value::text("Local du club"));
         t->append(r);
     }
     auto games = dbase::Table::open(dbase::resolvePath(root, kGamesTable));
