@@ -11,6 +11,7 @@ OURS="$("$BIN" "$WORK" "$ROWS" --csv "$WORK/fide.csv")"
 echo "$OURS"
 ours_append=$(echo "$OURS" | awk '$1=="append_s"{print $2}')
 ours_scan=$(echo "$OURS" | awk '$1=="scan_s"{print $2}')
+ours_scan_shared=$(echo "$OURS" | awk '$1=="scan_shared_s"{print $2}')
 cat > "$WORK/load.sql" <<SQL
 CREATE TABLE fide(id INTEGER, name TEXT, country TEXT, elo INTEGER, birth TEXT);
 .mode csv
@@ -24,4 +25,5 @@ t2=$(date +%s.%N)
 sq_append=$(echo "$t1 - $t0" | bc -l)
 sq_scan=$(echo "$t2 - $t1" | bc -l)
 printf "sqlite3_load_s\t%.3f\nsqlite3_scan_s\t%.3f\nsqlite3_peak_rss_mib\t%.1f\n" "$sq_append" "$sq_scan" "$(echo "$(cat "$WORK/sqlite-load.mem")/1024" | bc -l)"
-printf "ratio_append\t%.2f\nratio_scan\t%.2f\n" "$(echo "$ours_append / $sq_append" | bc -l)" "$(echo "$ours_scan / $sq_scan" | bc -l)"
+printf "ratio_append\t%.2f\nratio_scan\t%.2f\nratio_scan_shared\t%.2f\n" "$(echo "$ours_append / $sq_append" | bc -l)" \
+  "$(echo "$ours_scan / $sq_scan" | bc -l)" "$(echo "$ours_scan_shared / $sq_scan" | bc -l)"

@@ -64,8 +64,12 @@ int main(int argc, char** argv) {
     auto t1 = Clock::now();
     double eloSum = 0;
     size_t nameBytes = 0;
-    {
-        auto t = Table::open(path, {OpenMode::Shared, true});
+    // A scan that decodes every field, on an exclusive open (rows read ahead in blocks) and on a
+    // shared one (one read per row, since other openers may change rows).
+    auto scan = [&](OpenMode mode) {
+        eloSum = 0;
+        nameBytes = 0;
+        auto t = Table::open(path, {mode, true});
         Record rec = t->newRecord();
         const uint32_t n = t->recordCount();
         for (uint32_t i = 1; i <= n; ++i) {
@@ -75,12 +79,15 @@ int main(int argc, char** argv) {
             (void)rec.get(0);
             (void)rec.get(4);
         }
-    }
+    };
+    scan(OpenMode::Exclusive);
     auto t2 = Clock::now();
+    scan(OpenMode::Shared);
+    auto t3 = Clock::now();
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("rows\t%u\nappend_s\t%.3f\nscan_s\t%.3f\npeak_rss_mib\t%.1f\nfile_mib\t%.1f\ncheck\t%.0f %zu\n", rows,
-                seconds(t0, t1), seconds(t1, t2), ru.ru_maxrss / 1024.0,
+    std::printf("rows\t%u\nappend_s\t%.3f\nscan_s\t%.3f\nscan_shared_s\t%.3f\npeak_rss_mib\t%.1f\nfile_mib\t%.1f\ncheck\t%.0f %zu\n",
+                rows, seconds(t0, t1), seconds(t1, t2), seconds(t2, t3), ru.ru_maxrss / 1024.0,
                 std::filesystem::file_size(path) / 1048576.0, eloSum, nameBytes);
     return 0;
 }

@@ -491,9 +491,21 @@ void Table::readRaw(uint32_t recno, std::string& out) const {
         refreshCount();
         if (recno == 0 || recno > count_) fail("record " + std::to_string(recno) + " does not exist");
     }
-    out.resize(static_cast<size_t>(layout_->recordLength));
-    preadAll(fd_, out.data(), out.size(),
-             headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength), displayName());
+    const auto recLen = static_cast<size_t>(layout_->recordLength);
+    out.resize(recLen);
+    const uint64_t offset = headerLength_ + static_cast<uint64_t>(recno - 1) * recLen;
+    if (mode_ != OpenMode::Exclusive) {
+        preadAll(fd_, out.data(), recLen, offset, displayName());
+        return;
+    }
+    if (recno < readAheadFirst_ || recno >= readAheadFirst_ + readAheadRows_) {
+        const uint32_t rows = std::min<uint32_t>(count_ - recno + 1, std::max<uint32_t>(1, static_cast<uint32_t>(65536 / recLen)));
+        readAhead_.resize(rows * recLen);
+        preadAll(fd_, readAhead_.data(), readAhead_.size(), offset, displayName());
+        readAheadFirst_ = recno;
+        readAheadRows_ = rows;
+    }
+    std::memcpy(out.data(), readAhead_.data() + (recno - readAheadFirst_) * recLen, recLen);
 }
 
 bool Table::isDeleted(uint32_t recno) const {
@@ -575,6 +587,7 @@ void Table::writeMemos(Record& record, const std::string* oldRaw) {
 
 uint32_t Table::append(Record& record) {
     checkWritable();
+    dropReadAhead();
     if (record.layout_.get() != layout_.get() && record.layout_->fields != layout_->fields)
         fail("the record belongs to another table");
     lockForWrite();
@@ -599,6 +612,7 @@ uint32_t Table::append(Record& record) {
 
 void Table::update(uint32_t recno, Record& record) {
     checkWritable();
+    dropReadAhead();
     lockForWrite();
     WriteLock guard{*this, &Table::unlockForWrite};
     std::string old;
@@ -606,6 +620,7 @@ void Table::update(uint32_t recno, Record& record) {
     writeMemos(record, &old);
     pwriteAll(fd_, record.raw_.data(), record.raw_.size(),
               headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength), displayName());
+    dropReadAhead();  // the read of the old row above filled it
     if (syncWrites_) ::fdatasync(fd_);
     writeHeader(std::max(count_, recno));
     if (index_) index_->recordChanged(recno, old, record.raw_);
@@ -613,6 +628,7 @@ void Table::update(uint32_t recno, Record& record) {
 
 void Table::setDeleted(uint32_t recno, bool deleted) {
     checkWritable();
+    dropReadAhead();
     lockForWrite();
     WriteLock guard{*this, &Table::unlockForWrite};
     std::string old;
@@ -620,6 +636,7 @@ void Table::setDeleted(uint32_t recno, bool deleted) {
     char flag = deleted ? '*' : ' ';
     pwriteAll(fd_, &flag, 1, headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength),
               displayName());
+    dropReadAhead();
     if (syncWrites_) ::fdatasync(fd_);
     writeHeader(std::max(count_, recno));
     if (index_) {
@@ -672,6 +689,7 @@ void Table::pack() {
     }
     ::close(fd_);
     fd_ = fd;
+    dropReadAhead();
     readHeader();
     if (index_) index_->rebuild(*this);
 }
@@ -693,6 +711,7 @@ void Table::reopen(OpenMode mode) {
     ::close(fd_);
     fd_ = fd;
     mode_ = mode;
+    dropReadAhead();
     readHeader();
 }
 

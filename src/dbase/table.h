@@ -169,6 +169,11 @@ private:
     std::unique_ptr<Memo> memo_;
     std::unique_ptr<ProductionIndex> index_;
     mutable std::vector<std::string> warnings_;
+    // Rows read ahead in one block, kept only on exclusive opens (nobody else can change them) and
+    // dropped by every write through this table.
+    mutable std::string readAhead_;
+    mutable uint32_t readAheadFirst_ = 0, readAheadRows_ = 0;
+    void dropReadAhead() const { readAheadRows_ = 0; }
     friend class Record;
 };
 

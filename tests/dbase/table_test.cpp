@@ -360,3 +360,26 @@ TEST(Table, PackTableReopensExclusivelyOrSaysWhy) {
     EXPECT_EQ(t->read(2).get("N").asNumber(), 3);
     EXPECT_THROW(Table::open(dir / "K.DBF"), Error);  // it stays exclusive
 }
+
+TEST(Table, ExclusiveReadsSeeTheirOwnWrites) {
+    // Exclusive opens read rows ahead in blocks: every write must show in the next read.
+    TempDir dir;
+    auto t = Table::create(dir / "RA.DBF", {FieldDef::numeric("N", 6)});
+    for (int i = 1; i <= 3000; ++i) {
+        Record r = t->newRecord();
+        r.set("N", Value::number(i));
+        t->append(r);
+    }
+    EXPECT_EQ(t->read(1500).get("N").asNumber(), 1500);  // fills a block around row 1500
+    Record r = t->read(1501);
+    r.set("N", Value::number(-1));
+    t->update(1501, r);
+    EXPECT_EQ(t->read(1501).get("N").asNumber(), -1);
+    t->setDeleted(1502, true);
+    EXPECT_TRUE(t->isDeleted(1502));
+    Record extra = t->newRecord();
+    extra.set("N", Value::number(3001));
+    EXPECT_EQ(t->append(extra), 3001u);
+    EXPECT_EQ(t->read(3001).get("N").asNumber(), 3001);
+    EXPECT_EQ(t->read(2999).get("N").asNumber(), 2999);
+}
