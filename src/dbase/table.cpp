@@ -484,6 +484,13 @@ void Table::writeHeader(uint32_t count) {
     count_ = count;
 }
 
+void Table::touchUpdateDate() {
+    uint8_t b[3];
+    todayParts(b);
+    pwriteAll(fd_, b, 3, 1, displayName());
+    std::copy(b, b + 3, header_.begin() + 1);
+}
+
 Record Table::newRecord() const { return Record(layout_); }
 
 void Table::readRaw(uint32_t recno, std::string& out) const {
@@ -622,7 +629,7 @@ void Table::update(uint32_t recno, Record& record) {
               headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength), displayName());
     dropReadAhead();  // the read of the old row above filled it
     if (syncWrites_) ::fdatasync(fd_);
-    writeHeader(std::max(count_, recno));
+    touchUpdateDate();  // the count stays as it is on disk: another opener may have appended since
     if (index_) index_->recordChanged(recno, old, record.raw_);
 }
 
@@ -638,7 +645,7 @@ void Table::setDeleted(uint32_t recno, bool deleted) {
               displayName());
     dropReadAhead();
     if (syncWrites_) ::fdatasync(fd_);
-    writeHeader(std::max(count_, recno));
+    touchUpdateDate();  // the count stays as it is on disk: another opener may have appended since
     if (index_) {
         std::string now = old;
         now[0] = flag;

@@ -148,6 +148,7 @@ private:
     struct Memo;
     void readHeader();
     void writeHeader(uint32_t count);
+    void touchUpdateDate();
     void refreshCount() const;
     void lockForWrite() const;
     void unlockForWrite() const;

@@ -383,3 +383,23 @@ TEST(Table, ExclusiveReadsSeeTheirOwnWrites) {
     EXPECT_EQ(t->read(3001).get("N").asNumber(), 3001);
     EXPECT_EQ(t->read(2999).get("N").asNumber(), 2999);
 }
+
+TEST(Table, AnEditDoesNotForgetRowsAnotherOpenerAppended) {
+    TempDir dir;
+    Table::create(dir / "SH.DBF", {FieldDef::numeric("N", 3)});
+    auto a = Table::open(dir / "SH.DBF");
+    auto b = Table::open(dir / "SH.DBF");
+    Record r = a->newRecord();
+    r.set("N", Value::number(1));
+    a->append(r);
+    EXPECT_EQ(b->recordCount(), 1u);  // b has seen one row
+    r.set("N", Value::number(2));
+    a->append(r);  // a second row that b has not counted yet
+    Record e = b->read(1);
+    e.set("N", Value::number(10));
+    b->update(1, e);
+    b->setDeleted(1, true);
+    auto c = Table::open(dir / "SH.DBF");
+    EXPECT_EQ(c->recordCount(), 2u);
+    EXPECT_EQ(c->read(2).get("N").asNumber(), 2);
+}
