@@ -1,4 +1,5 @@
 #include "gui/common/DatasetModel.h"
+#include "gui/common/Widgets.h"
 
 #include <QDate>
 #include <QItemSelectionModel>
@@ -17,7 +18,6 @@ namespace {
 constexpr int kBlock = 64;           // rows read at a time
 constexpr size_t kCacheLimit = 4096;  // rows kept before the cache starts again
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "gui/games/TFrmPart24L.h"
+#include "gui/common/Widgets.h"
 #include "dbase/value.h"
 
 #include <QApplication>
@@ -47,8 +48,6 @@ using State = dbase::Dataset::State;
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-QString qtx(const char* fr, const char* nl) { return q(tx(fr, nl)); }
 
 constexpr int kHelpContext = 9;
 
@@ -59,12 +58,6 @@ const QString kFilterDateMask = QStringLiteral("99/99/9999;_");
 // Grey, read-only boxes are filled by the look-ups; white ones take the user's typing.
 const QString kGrey = QStringLiteral("QLineEdit { background-color: #d4d0c8; }");
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    return e;
-}
 
 QLineEdit* makeNumber(QWidget* parent, const char* name, int digits) {
     QLineEdit* e = makeEdit(parent, name, digits);
@@ -72,20 +65,7 @@ QLineEdit* makeNumber(QWidget* parent, const char* name, int digits) {
     return e;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
-QToolButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setMinimumSize(30, 26);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text = {}) {
     auto* c = new QCheckBox(text, parent);

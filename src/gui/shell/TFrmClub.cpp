@@ -1,4 +1,5 @@
 #include "gui/shell/TFrmClub.h"
+#include "gui/common/Widgets.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -24,20 +25,8 @@ using shell::tx;
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    return e;
-}
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 void markRequired(QLineEdit* e) {
     QPalette p = e->palette();

@@ -1,4 +1,5 @@
 #include "gui/tournaments/TFrmJoueursClub.h"
+#include "gui/common/Widgets.h"
 #include "dbase/value.h"
 
 #include <QCheckBox>
@@ -36,21 +37,8 @@ using tournaments::ClubSort;
 
 namespace {
 
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-QString qtx(const char* fr, const char* nl) { return QString::fromUtf8(tx(fr, nl)); }
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    return e;
-}
 
-QLabel* makeLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 QLabel* makeValue(QWidget* parent, const char* name) {
     auto* l = makeLabel(parent, name);
@@ -60,14 +48,6 @@ QLabel* makeValue(QWidget* parent, const char* name) {
     return l;
 }
 
-QToolButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setMinimumSize(text.size() > 2 ? 48 : 28, 26);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 constexpr const char* kSortItems[] = {"Alpha", "ELO", "ELO Adapté", "Matricule"};
 

@@ -1,4 +1,5 @@
 #include "gui/tournaments/TFrmTournois.h"
+#include "gui/common/Widgets.h"
 #include "dbase/value.h"
 #include "gui/tournaments/JoueursClubPerformances.h"
 
@@ -40,8 +41,6 @@ using State = dbase::Dataset::State;
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-QString qtx(const char* fr, const char* nl) { return q(tx(fr, nl)); }
 
 // Form types: the stored value and the item captions.
 struct FormItem {
@@ -90,27 +89,8 @@ QString hint(const Hint& h) { return qtx(h.fr, h.nl); }
 
 const char* kAbrevKeyMessage = "Only\nA --> Z\na --> z\n0 --> 9";
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    return e;
-}
 
-QLabel* makeLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
-QToolButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setMinimumSize(28, 26);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 // Required fields have a pale yellow background.
 void markRequired(QWidget* w, bool required) {

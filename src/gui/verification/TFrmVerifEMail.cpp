@@ -1,4 +1,5 @@
 #include "gui/verification/TFrmVerifEMail.h"
+#include "gui/common/Widgets.h"
 
 #include <QApplication>
 #include <QDate>
@@ -19,7 +20,6 @@ namespace gui {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
