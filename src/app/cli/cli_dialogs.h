@@ -2,6 +2,10 @@
 #include <ostream>
 #include <string>
 
+#include <optional>
+#include <vector>
+
+#include "shell/club_record.h"
 #include "shell/user_dialogs.h"
 
 namespace cli {
@@ -26,5 +30,13 @@ public:
 private:
     std::ostream& err_;
 };
+
+struct Context;
+
+// The club record of the data root, with the program's language set from it. Prints why and gives
+// nullopt when it is missing or has no club number (the results files need one).
+std::optional<shell::ClubRecord> clubRecordForFiles(Context& ctx);
+// "--name NAME" among args[from...]: a plain file name (no folder); anything else is a usage error.
+std::optional<std::string> nameOption(const std::vector<std::string>& args, size_t from);
 
 }  // namespace cli
