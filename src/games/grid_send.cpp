@@ -185,16 +185,19 @@ GridSendResult sendGrid(Grid& grid, const GridSendOptions& o, shell::UserDialogs
     for (int k = 1; k <= P; ++k) {
         const GridPlayer& p = m.players[static_cast<size_t>(k - 1)];
         if (p.matricule && *p.matricule > 0)
-            if (auto f = grid.lookUpPlayer(*p.matricule)) clubs[static_cast<size_t>(k - 1)] = static_cast<int>(f->get("CLUB").integerOr(0) % 1000);
-        if (std::to_string(p.matricule.value_or(0)).size() > 5 || p.rating.value_or(0) > 9999 || p.rating.value_or(0) < -999)
+            if (auto f = grid.lookUpPlayer(*p.matricule)) clubs[static_cast<size_t>(k - 1)] = static_cast<int>(f->get("CLUB").integerOr(0));
+        // A club of four digits cut to its last three would name another club: refused like a long matricule.
+        const int club = clubs[static_cast<size_t>(k - 1)];
+        if (std::to_string(p.matricule.value_or(0)).size() > 5 || p.rating.value_or(0) > 9999 || p.rating.value_or(0) < -999 ||
+            club < 0 || club > 999)
             tooLong += "\n" + std::to_string(k) + " " + p.name;
     }
     if (o.club.number < 0 || o.club.number > 999) tooLong += std::string("\n") + tx("numéro de club ", "clubnummer ") + std::to_string(o.club.number);
     if (!tooLong.empty()) {
-        dialogs.message(tx("Ces joueurs ont un matricule de plus de 5 chiffres, que le fichier ELO ne peut contenir. Aucun fichier n'a "
-                           "été écrit:",
-                           "Deze spelers hebben een stamnummer van meer dan 5 cijfers, wat het ELO-bestand niet kan bevatten. Er werd "
-                           "geen bestand geschreven:") +
+        dialogs.message(tx("Ces joueurs ont un matricule de plus de 5 chiffres ou un club de plus de 3 chiffres, que le fichier ELO "
+                           "ne peut contenir. Aucun fichier n'a été écrit:",
+                           "Deze spelers hebben een stamnummer van meer dan 5 cijfers of een club van meer dan 3 cijfers, wat het "
+                           "ELO-bestand niet kan bevatten. Er werd geen bestand geschreven:") +
                             tooLong,
                         shell::MessageStyle::Error);
         return result;

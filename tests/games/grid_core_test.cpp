@@ -13,6 +13,7 @@
 #include "shell/rating_tables.h"
 #include "shell/user_dialogs.h"
 #include "tournaments/register.h"
+#include "verification/results_file_verifier.h"
 
 using namespace games;
 using dbase::Date;
@@ -33,7 +34,8 @@ struct GridRoot {
         auto p = dbase::Table::create(dir / "VERU/PLAYER.DBF", pl.fields, pl.tags);
         for (auto [mat, name, club, elo, games] :
              {std::tuple{12345, "DUPONT Jean", 601, 1850, 50}, std::tuple{23456, "MARTIN Luc", 601, 1720, 40},
-              std::tuple{34567, "NOUVEAU Paul", 1234, 0, 5}, std::tuple{45678, "VANDERVELDE-DE LA CROIX Marie-Christine", 601, 1500, 30}}) {
+              std::tuple{34567, "NOUVEAU Paul", 301, 0, 5}, std::tuple{45678, "VANDERVELDE-DE LA CROIX Marie-Christine", 601, 1500, 30},
+              std::tuple{56789, "GRAND Club", 1234, 1600, 30}}) {
             dbase::Record r = p->newRecord();
             r.set("MATRICULE", Value::number(mat));
             r.set("NOM_PRENOM", Value::text(name));
@@ -108,6 +110,16 @@ struct GridRoot {
         throw std::runtime_error("no tournament " + id);
     }
 };
+
+// What the results-file verifier finds in a written file (its report lines between the heading and
+// the summary).
+std::vector<std::string> verifierFindings(const std::filesystem::path& root, const std::filesystem::path& file) {
+    verification::ResultsFileVerifier verifier(root);
+    verification::VerifyResult v = verifier.verify(testutil::readFile(file), file.string(), {Date{2026, 12, 13}, "12:00:00", 0});
+    if (v.refused) return {"refused: " + v.refusal};
+    if (v.screen.size() < 5) return {"short report"};
+    return {v.screen.begin() + 2, v.screen.end() - 3};
+}
 
 std::vector<double> column(Grid& g, const char* field) {
     std::vector<double> out;
@@ -529,10 +541,11 @@ TEST(GridSend, SingleRoundRobinWithByeForfeitAndProvisionalRating) {
         "  1 DUPONT Jean               12345 601     1850   - - -   3 N 1   2 B 5",
         // 2: the forfeit win over 3 is written '-'.
         "  2 MARTIN Luc                23456 601     1720   3 B -   - - -   1 N 5",
-        // 3: unrated, provisional rating 1850 - 735 (rated players scored 100%), club 1234 -> 234.
-        "  3 NOUVEAU Paul              34567 234 *** 1115   2 N -   1 B 0   - - -",
+        // 3: unrated, provisional rating 1850 - 735 (rated players scored 100%).
+        "  3 NOUVEAU Paul              34567 301 *** 1115   2 N -   1 B 0   - - -",
     };
     EXPECT_EQ(l, expected);
+    EXPECT_EQ(verifierFindings(r.dir.path(), res.file), std::vector<std::string>{});
     EXPECT_EQ(res.totals.wins, 1);
     EXPECT_EQ(res.totals.draws, 2);
 
@@ -542,7 +555,7 @@ TEST(GridSend, SingleRoundRobinWithByeForfeitAndProvisionalRating) {
     EXPECT_EQ(games[0].get("RES").asText(), "½-½");
     EXPECT_EQ(games[1].get("RES").asText(), "1-0");
     EXPECT_EQ(games[1].get("MAT_N").asNumber(), 34567);
-    EXPECT_EQ(games[1].get("CLUB_N").asNumber(), 1234);
+    EXPECT_EQ(games[1].get("CLUB_N").asNumber(), 301);
     for (const auto& game : games) {
         EXPECT_EQ(game.get("TOURNOI").asText(), id);
         EXPECT_EQ(game.get("FORMULAIRE").asText(), "G");
@@ -564,6 +577,25 @@ TEST(GridSend, SingleRoundRobinWithByeForfeitAndProvisionalRating) {
     EXPECT_FALSE(sendGrid(g, sendOptions(ratings), r.dialogs).written);
     EXPECT_EQ(r.dialogs.messageTexts(), (std::vector<std::string>{"Ce tournoi a déjà été envoyé."}));
     EXPECT_EQ(r.rowsOf(tournaments::kGamesTable).size(), 2u);
+}
+
+TEST(GridSend, AClubOfFourDigitsStopsTheWriterBeforeAnythingIsWritten) {
+    // Its last three digits would name another club in the file.
+    GridRoot r;
+    shell::RatingTables ratings;
+    ratings.fill();
+    const std::string id = r.makeGrid(2);
+    Grid g(r.dir.path(), id);
+    GridRoot::typePlayer(g, 1, 12345);
+    GridRoot::typePlayer(g, 2, 56789);
+    g.enterResult(1, 2, "1-0");
+    r.dialogs.files = {std::string("FOUR")};
+    GridSendResult res = sendGrid(g, sendOptions(ratings), r.dialogs);
+    EXPECT_FALSE(res.written);
+    EXPECT_FALSE(std::filesystem::exists(r.dir / "Sending" / "FOUR.601"));
+    EXPECT_NE(r.dialogs.messageTexts().back().find("2 GRAND Club"), std::string::npos);
+    EXPECT_EQ(r.rowsOf(tournaments::kGamesTable).size(), 0u);
+    EXPECT_FALSE(r.tournament(id).get("VERU").logicalOr(false));
 }
 
 TEST(GridSend, DoubleRoundRobinWithAForeignPlayerThroughTheCommandLine) {
@@ -608,6 +640,9 @@ TEST(GridSend, DoubleRoundRobinWithAForeignPlayerThroughTheCommandLine) {
     EXPECT_EQ(l[12], "  1 DUPONT Jean               12345 601     1850   2 B 1   - - -   3 B 0   2 N 0   - - -   3 B 5");
     EXPECT_EQ(l[13], "  2 MARTIN Luc                23456 601     1720   1 N 0   3 B 5   - - -   1 B 1   3 B 1   - - -");
     EXPECT_EQ(l[14], "  3 SMITH John                    0   0 ??? 2000   - - -   2 N 5   1 N 1   - - -   2 N 0   1 N 5");
+    // The verifier finds nothing but the notice of the foreign player.
+    EXPECT_EQ(verifierFindings(r.dir.path(), file),
+              (std::vector<std::string>{"Joueur n° 3 - Matricule: 0 - SMITH John - Nationalité <> de 'BEL', '   ', '***' --> ETRANGER)"}));
     auto games = r.rowsOf(tournaments::kGamesTable);
     ASSERT_EQ(games.size(), 6u);
     EXPECT_EQ(games[3].get("RES").asText(), "0-1");  // second cycle: 1 against 2
