@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -532,8 +531,8 @@ private slots:
         shell::Texts::setLanguage(shell::French);
     }
 
-    // The window opens at once on a large games table: rows are read as the grid shows them.
-    void opensFastOnManyGames() {
+    // The window opens on a large games table and its grid counts every game.
+    void opensOnManyGames() {
         {
             // Written in bulk (no write forced to disk one by one), as a loader of a full table does.
             const fs::path path = dbase::resolvePath(dir_, tournaments::kGamesTable);
@@ -552,13 +551,9 @@ private slots:
             }
             t->flush();
         }
-        QElapsedTimer timer;
-        timer.start();
+        // How fast it opens is measured by bench/games_register_bench.cpp, not here.
         open();
-        const qint64 ms = timer.elapsed();
-        qInfo("opened on 100000 games in %lld ms", static_cast<long long>(ms));
         QCOMPARE(child<QTableView>(w_.get(), "DBGridP24L")->model()->rowCount(), 100000);
-        QVERIFY(ms < 3000);
     }
 };
 
