@@ -97,6 +97,45 @@ void writeFileAtomically(const fs::path& target, const std::string& bytes) {
     }
 }
 
+// Writes a whole file and forces it to disk (no rename: the caller puts it in place).
+void writeDurably(const fs::path& file, const std::string& bytes) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw Error(file.filename().string() + ": cannot create the file: " + sysError());
+    try {
+        pwriteAll(fd, bytes.data(), bytes.size(), 0, file.filename().string());
+        if (::fsync(fd) != 0) throw Error(file.filename().string() + ": cannot write to disk: " + sysError());
+    } catch (...) {
+        ::close(fd);
+        ::unlink(file.c_str());
+        throw;
+    }
+    ::close(fd);
+}
+
+void syncFolder(const fs::path& file) {
+    fs::path dir = file.parent_path();
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A pack writes the new table and memo file beside the old ones, then a marker, then renames them
+// into place, rebuilds the index and removes the marker. An open that finds the marker finishes
+// the pack (the new files are complete once the marker exists); one that finds new files without a
+// marker throws them away (the old files are still whole).
+fs::path packedName(const fs::path& file) {
+    fs::path p = file;
+    p += ".pack~";
+    return p;
+}
+fs::path packMarker(const fs::path& dbf) {
+    fs::path p = dbf;
+    p += ".packing~";
+    return p;
+}
+
 std::string fieldDescriptor(const FieldDef& f, bool indexFlag) {
     std::string d(32, '\0');
     std::memcpy(d.data(), f.name.data(), std::min<size_t>(f.name.size(), 10));
@@ -310,9 +349,60 @@ void Table::remove(const fs::path& path) {
     if (ec) throw Error(dbf.filename().string() + ": cannot delete the table: " + ec.message());
 }
 
+void Table::finishInterruptedPack(const fs::path& dbf) {
+    // The open that rebuilds the index below must not come back here.
+    static thread_local bool finishing = false;
+    if (finishing) return;
+    std::error_code ec;
+    const fs::path marker = packMarker(dbf);
+    const fs::path dbt = siblingWithExtension(dbf, ".DBT");
+    const bool hasMarker = fs::exists(marker, ec);
+    if (!hasMarker && !fs::exists(packedName(dbf), ec) && !fs::exists(packedName(dbt), ec)) return;
+    // Only with the table to ourselves: a pack may be running in another process.
+    int fd = ::open(dbf.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    if (!hasMarker) {
+        fs::remove(packedName(dbf), ec);
+        fs::remove(packedName(dbt), ec);
+        ::close(fd);
+        return;
+    }
+    if (fs::exists(packedName(dbf), ec)) {
+        if (fs::exists(packedName(dbt), ec) && ::rename(packedName(dbt).c_str(), dbt.c_str()) != 0) {
+            ::close(fd);
+            throw Error(dbf.filename().string() + ": an interrupted pack cannot be finished: " + sysError());
+        }
+        if (::rename(packedName(dbf).c_str(), dbf.c_str()) != 0) {
+            ::close(fd);
+            throw Error(dbf.filename().string() + ": an interrupted pack cannot be finished: " + sysError());
+        }
+        syncFolder(dbf);
+    }
+    ::close(fd);
+    // The rows have new numbers: the index is rebuilt before anyone uses it.
+    finishing = true;
+    try {
+        OpenOptions o;
+        o.mode = OpenMode::Exclusive;
+        auto t = open(dbf, o);
+        if (t->index_) t->index_->rebuild(*t);
+    } catch (...) {
+        finishing = false;
+        throw;
+    }
+    finishing = false;
+    fs::remove(marker, ec);
+    syncFolder(dbf);
+}
+
 std::unique_ptr<Table> Table::open(const fs::path& requested, OpenOptions options) {
     std::unique_ptr<Table> t(new Table());
     t->path_ = resolveExisting(requested);
+    if (!options.readOnly) finishInterruptedPack(t->path_);
     t->mode_ = options.mode;
     t->readOnly_ = options.readOnly;
     t->fd_ = ::open(t->path_.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
@@ -667,27 +757,76 @@ void Table::flush() {
 void Table::pack() {
     checkWritable();
     if (mode_ != OpenMode::Exclusive) fail("the table must be opened exclusively to be packed");
-    // The new table is built whole beside the old one and swapped in by one rename. Memo pointers
-    // are kept as they are, so the memo file stays valid for both the old and the new table.
     const uint32_t count = recordCount();
-    const size_t recLen = static_cast<size_t>(layout_->recordLength);
     std::string bytes(headerLength_, '\0');
     preadAll(fd_, bytes.data(), headerLength_, 0, displayName());
+    // A dBase IV memo file is compacted: the memos of the rows kept are copied into a new one.
+    const bool compactMemos = memo_ && !memo_->dbase3;
+    std::string dbtBytes;
+    if (compactMemos) {
+        std::string stem = path_.stem().string();
+        for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        dbtBytes = Memo::freshHeader(stem, memo_->blockSize);
+        // Keep the header bytes of the old file that we do not own.
+        std::string oldHeader(std::min<size_t>(memo_->blockSize, 24), '\0');
+        preadAll(memo_->fd, oldHeader.data(), oldHeader.size(), 0, memo_->name());
+        dbtBytes.replace(4, 4, oldHeader.substr(4, 4));
+        dbtBytes.replace(16, 4, oldHeader.substr(16, 4));
+    }
     std::string raw;
     uint32_t kept = 0;
     for (uint32_t r = 1; r <= count; ++r) {
         readRaw(r, raw);
         if (raw[0] == '*') continue;
+        if (compactMemos) {
+            for (size_t f = 0; f < layout_->fields.size(); ++f) {
+                if (layout_->fields[f].type != FieldType::Memo) continue;
+                const auto off = static_cast<size_t>(layout_->offsets[f]);
+                std::string ptr;
+                for (char c : raw.substr(off, 10))
+                    if (c != ' ' && c != '\0') ptr.push_back(c);
+                std::optional<std::string> text;
+                if (!ptr.empty() && ptr.find_first_not_of("0123456789") == std::string::npos && ptr.size() <= 10) {
+                    const uint64_t block = std::stoull(ptr);
+                    bool damaged = false;
+                    if (block > 0 && block <= 0xFFFFFFFFu) text = memo_->read(static_cast<uint32_t>(block), &damaged);
+                    if (damaged) text.reset();
+                }
+                std::string newPtr(10, ' ');
+                if (text && !text->empty()) {
+                    const size_t bs = memo_->blockSize;
+                    const uint32_t block = static_cast<uint32_t>(dbtBytes.size() / bs);
+                    std::string head(8, '\0');
+                    auto* hp = reinterpret_cast<uint8_t*>(head.data());
+                    hp[0] = 0xFF; hp[1] = 0xFF; hp[2] = 0x08; hp[3] = 0x00;
+                    put32(hp + 4, static_cast<uint32_t>(text->size() + 8));
+                    dbtBytes += head + *text;
+                    dbtBytes.resize((dbtBytes.size() + bs - 1) / bs * bs, '\0');
+                    newPtr = std::to_string(block);
+                    newPtr.insert(0, 10 - newPtr.size(), '0');
+                }
+                raw.replace(off, 10, newPtr);
+            }
+        }
         bytes += raw;
         ++kept;
     }
-    (void)recLen;
     bytes.push_back('\x1A');
     auto* h = reinterpret_cast<uint8_t*>(bytes.data());
     todayParts(h + 1);
     put32(h + 4, kept);
-    writeFileAtomically(path_, bytes);
-    // Reopen the new file under the same lock mode.
+    const fs::path dbt = memo_ ? memo_->path : fs::path();
+    if (compactMemos) put32(reinterpret_cast<uint8_t*>(dbtBytes.data()), static_cast<uint32_t>(dbtBytes.size() / memo_->blockSize));
+
+    // New files beside the old ones, then the marker, then the swap.
+    writeDurably(packedName(path_), bytes);
+    if (compactMemos) writeDurably(packedName(dbt), dbtBytes);
+    writeDurably(packMarker(path_), std::string());
+    syncFolder(path_);
+    if (compactMemos && ::rename(packedName(dbt).c_str(), dbt.c_str()) != 0) fail("cannot put the packed memo file in place: " + sysError());
+    if (::rename(packedName(path_).c_str(), path_.c_str()) != 0) fail("cannot put the packed table in place: " + sysError());
+    syncFolder(path_);
+    // Reopen the new files under the same lock mode.
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) fail("cannot reopen the packed table: " + sysError());
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -698,7 +837,15 @@ void Table::pack() {
     fd_ = fd;
     dropReadAhead();
     readHeader();
+    if (compactMemos) {
+        auto m = std::make_unique<Memo>();
+        m->open(dbt, readOnly_, header_[0] == 0x83);
+        memo_ = std::move(m);
+    }
     if (index_) index_->rebuild(*this);
+    std::error_code ec;
+    fs::remove(packMarker(path_), ec);
+    syncFolder(path_);
 }
 
 void Table::reopen(OpenMode mode) {

@@ -147,6 +147,7 @@ private:
     Table() = default;
     struct Memo;
     void readHeader();
+    static void finishInterruptedPack(const std::filesystem::path& dbf);
     void writeHeader(uint32_t count);
     void touchUpdateDate();
     void refreshCount() const;

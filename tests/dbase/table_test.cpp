@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/temp_dir.h"
+#include "dbase/dataset.h"
 #include "dbase/error.h"
 #include "dbase/table.h"
 
@@ -402,4 +403,80 @@ TEST(Table, AnEditDoesNotForgetRowsAnotherOpenerAppended) {
     auto c = Table::open(dir / "SH.DBF");
     EXPECT_EQ(c->recordCount(), 2u);
     EXPECT_EQ(c->read(2).get("N").asNumber(), 2);
+}
+
+TEST(Table, PackCompactsTheMemoFile) {
+    TempDir dir;
+    auto t = Table::create(dir / "MC.DBF", {FieldDef::numeric("N", 3), FieldDef::memo("M")});
+    for (int i = 1; i <= 6; ++i) {
+        Record r = t->newRecord();
+        r.set("N", Value::number(i));
+        r.set("M", Value::text(std::string(1500, static_cast<char>('a' + i))));
+        t->append(r);
+    }
+    for (int round = 0; round < 5; ++round) {  // every edit appends the memo anew
+        Record r = t->read(2);
+        r.set("M", Value::text("edit " + std::to_string(round) + std::string(2000, 'z')));
+        t->update(2, r);
+    }
+    t->setDeleted(1, true);
+    t->setDeleted(4, true);
+    const auto before = std::filesystem::file_size(dir / "MC.DBT");
+    t->pack();
+    EXPECT_LT(std::filesystem::file_size(dir / "MC.DBT"), before / 2);
+    ASSERT_EQ(t->recordCount(), 4u);
+    EXPECT_EQ(t->read(1).get("M").asText(), "edit 4" + std::string(2000, 'z'));
+    EXPECT_EQ(t->read(2).get("M").asText(), std::string(1500, 'd'));
+    EXPECT_EQ(t->read(4).get("M").asText(), std::string(1500, 'g'));
+    // The table goes on working, and other readers see the same.
+    Record r = t->read(3);
+    r.set("M", Value::text("after"));
+    t->update(3, r);
+    t.reset();
+    auto again = Table::open(dir / "MC.DBF");
+    EXPECT_EQ(again->read(3).get("M").asText(), "after");
+    EXPECT_EQ(again->read(4).get("M").asText(), std::string(1500, 'g'));
+    for (const char* leftover : {"MC.DBF.pack~", "MC.DBT.pack~", "MC.DBF.packing~"})
+        EXPECT_FALSE(std::filesystem::exists(dir / leftover)) << leftover;
+}
+
+TEST(Table, AnInterruptedPackIsFinishedOrUndoneAtTheNextOpen) {
+    // The states a crash can leave, built by hand: new files without the marker (the old files are
+    // whole: the new ones are thrown away), and the marker with the new files (the pack is finished).
+    TempDir dir;
+    auto make = [&](const char* name) {
+        auto t = Table::create(dir / name, {FieldDef::numeric("N", 3), FieldDef::memo("M")}, {{"N", "N"}});
+        for (int i = 1; i <= 3; ++i) {
+            Record r = t->newRecord();
+            r.set("N", Value::number(10 * i));
+            r.set("M", Value::text("memo " + std::to_string(i)));
+            t->append(r);
+        }
+        t->setDeleted(1, true);
+    };
+    make("A.DBF");
+    make("B.DBF");
+    // The packed files of B, as its pack would have written them (built by packing a copy).
+    std::filesystem::create_directories(dir / "copy");
+    for (const char* ext : {".DBF", ".DBT", ".MDX"}) std::filesystem::copy_file(dir / (std::string("B") + ext), dir / "copy" / (std::string("B") + ext));
+    Table::open(dir / "copy/B.DBF", {OpenMode::Exclusive, false})->pack();
+    for (const char* name : {"A", "B"}) {
+        std::filesystem::copy_file(dir / "copy/B.DBF", dir / (std::string(name) + ".DBF.pack~"));
+        std::filesystem::copy_file(dir / "copy/B.DBT", dir / (std::string(name) + ".DBT.pack~"));
+    }
+    testutil::writeFile(dir / "B.DBF.packing~", "");
+
+    auto a = Table::open(dir / "A.DBF");  // no marker: the pack never happened
+    EXPECT_EQ(a->recordCount(), 3u);
+    EXPECT_TRUE(a->isDeleted(1));
+    EXPECT_FALSE(std::filesystem::exists(dir / "A.DBF.pack~"));
+
+    auto b = Table::open(dir / "B.DBF");  // marker: the pack is finished, the index rebuilt
+    ASSERT_EQ(b->recordCount(), 2u);
+    EXPECT_EQ(b->read(1).get("M").asText(), "memo 2");
+    EXPECT_FALSE(std::filesystem::exists(dir / "B.DBF.packing~"));
+    Dataset ds(std::shared_ptr<Table>(std::move(b)));
+    ds.setTag("N");
+    ASSERT_TRUE(ds.seekExact(Value::number(30)));
+    EXPECT_EQ(ds.recNo(), 2u);
 }
