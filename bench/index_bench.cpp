@@ -65,24 +65,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    {
-        CreateOptions co;
-        co.syncWrites = false;
-        auto t = Table::create(path, {FieldDef::numeric("ID_NUMBER", 10), FieldDef::character("NAME", 32),
-                                      FieldDef::character("COUNTRY", 3), FieldDef::numeric("ELO", 4), FieldDef::date("BIRTH")},
-                               {}, co);
-        Record rec = t->newRecord();
-        for (uint32_t i = 0; i < rows; ++i) {
-            auto r = bench::fideRow(i);
-            rec.set(0, Value::number(static_cast<double>(r.id)));
-            rec.set(1, Value::text(r.name));
-            rec.set(2, Value::text(r.country));
-            rec.set(3, Value::number(r.elo));
-            rec.set(4, Value::date({r.year, r.month, r.day}));
-            t->append(rec);
-        }
-        t->flush();
-    }
+    bench::writeFideTable(path, rows);
     const double loadRss = peakMiB();
 
     auto t0 = Clock::now();
