@@ -5,9 +5,10 @@
 
 namespace dbase {
 
-// The DB850FR0 language driver (dBase French, code page 850): one weight per byte (formats
-// dbase-iv.md 4.4) and the UPPER() mapping (4.3). Strings compare by TDbf's rule: the first
-// position whose bytes differ decides, by weight; a shorter string that is a prefix sorts first.
+// The DB850FR0 language driver (dBase French, code page 850): one weight per byte
+// (docs/formats/dbase-iv.md 4.4) and the UPPER() mapping (4.3). Strings compare by TDbf's rule:
+// the first position whose bytes differ decides, by weight; a shorter string that is a prefix
+// sorts first.
 uint8_t db850Fr0Weight(uint8_t byte);
 // The byte whose weight is `weight` (the weights are a permutation of 0..255).
 uint8_t db850Fr0ByteOfWeight(uint8_t weight);

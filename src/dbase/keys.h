@@ -7,7 +7,7 @@
 
 namespace dbase {
 
-// Index key encodings of dBase IV MDX files (formats/dbase-iv.md 3.8 and 3.9).
+// Index key encodings of dBase IV MDX files (docs/formats/dbase-iv.md, 3.8 and 3.9).
 
 inline constexpr int kNumericKeyLength = 12;
 inline constexpr int kDateKeyLength = 8;

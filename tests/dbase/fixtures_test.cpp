@@ -7,7 +7,7 @@ using namespace dbase;
 
 namespace {
 std::unique_ptr<Table> sample(const std::string& rel) {
-    return Table::open(std::string(SHARED_FIXTURES_DIR) + "/dbase/" + rel, {OpenMode::Shared, true});
+    return Table::open(std::string(TEST_FIXTURES_DIR) + "/dbase/" + rel, {OpenMode::Shared, true});
 }
 }  // namespace
 

@@ -93,9 +93,9 @@ TEST(MdxCli, ReindexRepairsADamagedIndexWithTheSystemTags) {
 
 TEST(MdxCli, ReindexOfAnOtherTableKeepsTheTagsItsIndexLists) {
     testutil::TempDir root;
-    fs::copy_file(std::string(SHARED_FIXTURES_DIR) + "/dbase/xbase64-generated-types/XB4.DBF", root / "XB4.DBF");
-    fs::copy_file(std::string(SHARED_FIXTURES_DIR) + "/dbase/xbase64-generated-types/XB4.DBT", root / "XB4.DBT");
-    fs::copy_file(std::string(SHARED_FIXTURES_DIR) + "/dbase/xbase64-generated-types/XB4.MDX", root / "XB4.MDX");
+    fs::copy_file(std::string(TEST_FIXTURES_DIR) + "/dbase/xbase64-generated-types/XB4.DBF", root / "XB4.DBF");
+    fs::copy_file(std::string(TEST_FIXTURES_DIR) + "/dbase/xbase64-generated-types/XB4.DBT", root / "XB4.DBT");
+    fs::copy_file(std::string(TEST_FIXTURES_DIR) + "/dbase/xbase64-generated-types/XB4.MDX", root / "XB4.MDX");
     for (const char* f : {"XB4.DBF", "XB4.DBT", "XB4.MDX"})
         fs::permissions(root / f, fs::perms::owner_read | fs::perms::owner_write);
     const std::string before = cli(root.path(), "dbf-tags XB4.DBF");

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const std::string& rel) { return std::string(SHARED_FIXTURES_DIR) + "/dbase/" + rel; }
+std::string fixture(const std::string& rel) { return std::string(TEST_FIXTURES_DIR) + "/dbase/" + rel; }
 
 std::unique_ptr<Table> openNoIndex(const std::string& rel) {
     OpenOptions o;
