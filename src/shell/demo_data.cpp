@@ -174,7 +174,7 @@ void makeDemoDataRoot(const std::filesystem::path& dir, const DemoOptions& optio
         int elo = 1000 + (rng.below(1400) + rng.below(1400) + rng.below(1400)) / 3;
         if (rng.below(50) == 0) elo += 400;
         int games = rng.below(120);
-        int birthYear = 1940 + rng.below(76);
+        int birthYear = options.today.year - 85 + rng.below(76);
         const DemoClub& c = kClubs[rng.below(clubCount)];
         r.set("MATRICULE", dbase::Value::number(10000 + i * 17 + rng.below(17)));
         r.set("NOM_PRENOM", dbase::Value::text(upperName(surname) + ", " + first));
@@ -191,7 +191,7 @@ void makeDemoDataRoot(const std::filesystem::path& dir, const DemoOptions& optio
         r.set("SUPPRESS", dbase::Value::logical(false));
         r.set("DECEDE", dbase::Value::logical(false));
         r.set("TITRE", dbase::Value::text(elo >= 2400 ? "IM" : elo >= 2300 ? "FM" : ""));
-        if (games > 0) r.set("DER_JEUX", dbase::Value::date({2024, 1 + rng.below(12), 1 + rng.below(28)}));
+        if (games > 0) r.set("DER_JEUX", dbase::Value::date({options.today.year - 1, 1 + rng.below(12), 1 + rng.below(28)}));
         r.set("FEDERATION", dbase::Value::text(c.number < 400 || (c.number >= 700 && c.number < 800) ? "V" : "F"));
         r.set("CLUB", dbase::Value::number(c.number));
         if (elo >= 1800) r.set("FIDE", dbase::Value::number(200000 + i));

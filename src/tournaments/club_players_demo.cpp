@@ -6,6 +6,7 @@
 #include "dbase/dataset.h"
 #include "dbase/layouts.h"
 #include "dbase/paths.h"
+#include "tournaments/identifiers.h"
 #include "tournaments/performance.h"
 #include "tournaments/register.h"
 
@@ -32,7 +33,17 @@ constexpr int kPostalCodes[] = {4000, 4040, 4100, 4430, 4050};
 
 }  // namespace
 
-void addClubPlayersDemo(const fs::path& root, int ownClub) {
+dbase::Date demoChampionshipStart(const dbase::Date& today) { return today.addDays(-70); }
+
+std::string demoChampionshipId(const dbase::Date& today) {
+    const dbase::Date start = demoChampionshipStart(today);
+    return buildIdentifier(start, defaultAbbreviation(start), 0, "");
+}
+
+void addClubPlayersDemo(const fs::path& root, const shell::DemoOptions& options) {
+    const int ownClub = options.clubNumber;
+    const dbase::Date start = demoChampionshipStart(options.today);
+    const std::string id = demoChampionshipId(options.today);
     const fs::path membersPath = dbase::resolvePath(root, kClubPlayersTable);
     if (dbase::Table::exists(membersPath)) throw std::runtime_error(membersPath.string() + ": the table exists already");
 
@@ -87,11 +98,11 @@ void addClubPlayersDemo(const fs::path& root, int ownClub) {
     {
         auto t = dbase::Table::open(dbase::resolvePath(root, kTournamentsTable));
         dbase::Record r = t->newRecord();
-        r.set("ID", Value::text(kDemoTournamentId));
-        r.set("INTITULE", Value::text("Championnat du club 2024"));
-        r.set("ABREV", Value::text("902"));
-        r.set("DEBUT", Value::date({2024, 9, 2}));
-        r.set("FIN", Value::date({2024, 12, 16}));
+        r.set("ID", Value::text(id));
+        r.set("INTITULE", Value::text("Championnat du club " + std::to_string(start.year)));
+        r.set("ABREV", Value::text(defaultAbbreviation(start)));
+        r.set("DEBUT", Value::date(start));
+        r.set("FIN", Value::date(start.addDays(105)));
         r.set("FORMUL", Value::text(kForm24L));
         r.set("VERU", Value::logical(false));
         r.set("TIMING", Value::text("90 min + 30 s par coup"));
@@ -105,7 +116,7 @@ void addClubPlayersDemo(const fs::path& root, int ownClub) {
         const char* res = d > 60 ? "1-0" : d < -60 ? "0-1" : "½-½";
         dbase::Record r = games->newRecord();
         r.set("DATE", Value::date(date));
-        r.set("TOURNOI", Value::text(kDemoTournamentId));
+        r.set("TOURNOI", Value::text(id));
         r.set("RES", Value::text(res));
         r.set("MAT_B", Value::number(w.matricule));
         r.set("NOM_B", Value::text(w.name));
@@ -123,7 +134,7 @@ void addClubPlayersDemo(const fs::path& root, int ownClub) {
         games->append(r);
     };
     const int n = static_cast<int>(own.size()) & ~1;  // an even number of players
-    dbase::Date date{2024, 9, 2};
+    dbase::Date date = start;
     for (int round = 1; round < n; ++round, date = date.addDays(7)) {
         // Circle method: player n-1 stays, the others turn.
         for (int board = 0; board < n / 2; ++board) {
@@ -134,7 +145,7 @@ void addClubPlayersDemo(const fs::path& root, int ownClub) {
             addGame(date, round, board + 1, own[static_cast<size_t>(swap ? b : a)], own[static_cast<size_t>(swap ? a : b)]);
         }
     }
-    const DemoPlayer foreign{0, "VISITEUR Hans", 0, 0, Value()};
+    const DemoPlayer foreign{0, "VISITEUR Hans", 1750, 0, Value()};  // a player from abroad, rated
     for (size_t i = 0; i < others.size(); ++i) addGame(date, n, static_cast<int>(i) + 1, own[i], others[i]);
     addGame(date, n, static_cast<int>(others.size()) + 1, foreign, own[others.size()]);
     games->flush();

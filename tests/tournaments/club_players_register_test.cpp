@@ -277,14 +277,15 @@ TEST(ClubPlayersLists, RenderedToText) {
 TEST(ClubPlayersDemo, DemoRootShowsAPerformanceList) {
     testutil::TempDir dir;
     const auto root = dir / "demo";
-    shell::makeDemoDataRoot(root, shell::DemoOptions{600, 601});
-    addClubPlayersDemo(root, 601);
+    const shell::DemoOptions options{600, 601};
+    shell::makeDemoDataRoot(root, options);
+    addClubPlayersDemo(root, options);
     shell::RatingTables tables;
     tables.fill();
-    const auto rows = performanceList(root, kDemoTournamentId, tables);
+    const auto rows = performanceList(root, demoChampionshipId(options.today), tables);
     EXPECT_GE(rows.size(), 8u);
     for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].perform, rows[i].perform);
     ClubPlayersRegister reg(root, 601);
     EXPECT_GE(reg.membersTable()->recordCount(), 12u);
-    EXPECT_ANY_THROW(addClubPlayersDemo(root, 601));
+    EXPECT_ANY_THROW(addClubPlayersDemo(root, options));
 }
