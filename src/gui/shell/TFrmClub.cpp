@@ -1,4 +1,5 @@
 #include "gui/shell/TFrmClub.h"
+
 #include "gui/common/Widgets.h"
 
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/shell/QtTranslations.h"
 #include "gui/shell/TFrmHelp.h"
 #include "shell/texts.h"
 
@@ -319,6 +321,7 @@ void TFrmClub::MaskEditNumClubChange() { ok_->setEnabled(false); }
 
 void TFrmClub::RadioGroupLangClick() {
     shell::Texts::setLanguage(radioNl_->isChecked() ? shell::Dutch : shell::French);
+    applyQtTranslations(shell::Texts::language());
     ApplyCaptions();
 }
 

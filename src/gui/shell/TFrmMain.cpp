@@ -1,5 +1,6 @@
 #include "gui/shell/TFrmMain.h"
 
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <cmath>
 
 #include "dbase/table.h"
+#include "gui/shell/QtTranslations.h"
 #include "gui/shell/TFrmClub.h"
 #include "gui/shell/TFrmHelp.h"
 #include "shell/addresses.h"
@@ -305,6 +307,7 @@ void TFrmMain::setItemEnabled(const char* name, bool enabled) {
 }
 
 void TFrmMain::ApplyMenuCaptions() {
+    applyQtTranslations(shell::Texts::language());
     struct Caption {
         const char* name;
         const char* fr;
