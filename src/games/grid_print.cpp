@@ -227,6 +227,7 @@ void setReportGrille(reports::Document& document, const GridReportSetup& s, cons
     for (const char* name : {"Title1", "Title2", "Title3", "Title4"}) page.item(name).width = textWidth;
 
     const std::string title = dbase::trimBlanks(tournament.get("INTITULE").textOr());
+    document.setTitle(reports::titleWithDetail(tx("Grille", "Rooster"), title));
     const std::string division = numberText(tournament.get("DIVISION"));
     const std::string series = dbase::trimBlanks(tournament.get("SERIE").textOr());
     const std::string timing = dbase::trimBlanks(tournament.get("TIMING").textOr());

@@ -55,6 +55,7 @@ void addPart24LFrbe(Catalogue& catalogue) { catalogue.add(kReportPart24LFrbe, bu
 
 void setPart24LFrbe(Document& doc, const shell::ClubRecord& c, const std::vector<FrbeGame>& games) {
     Page& p = doc.page("Page1");
+    doc.setTitle(pick(c, "Bordereau d'envoi des résultats ELO", "Verzendformulier ELO-uitslagen"));
     p.item("Title1").text = "Club n° " + std::to_string(c.number) + " - " + c.designation;
     p.item("Title2").text = pick(c, "Fait par M. ", "Opgemaakt door ") + c.dtName;
     p.item("Title3").text = pick(c, "Cadence: 30 coups en 1h30, puis 1h KO", "Tempo: 30 zetten in 1u30, nadien 1h KO");

@@ -133,7 +133,9 @@ void setReportPart24L(reports::Document& document, const dbase::Dataset& games, 
     if (document.name() != kReportPart24L)
         throw reports::ReportError("Le rapport \"" + document.name() + "\" n'est pas la liste des parties.");
     reports::Page& page = document.page("MainPage");
-    page.item("TitleText").text = "Part24L - Filtre: " + filterText;
+    page.item("TitleText").text = filterText.empty() ? tx("Part24L - Toutes les parties (sans filtre)", "Part24L - Alle partijen (geen filter)")
+                                                     : "Part24L - Filtre: " + filterText;
+    document.setTitle(tx("Liste des parties", "Partijlijst"));
     page.band->column("TextDate").header = "Date";
     page.band->connection = part24LConnection(games);
 }

@@ -204,10 +204,21 @@ private:
 };
 
 // A named report: its pages in print order and its report values.
+// "Grille" and "Tournoi fermé 2026" give "Grille – Tournoi fermé 2026"; an empty detail gives the
+// base alone.
+inline std::string titleWithDetail(const std::string& base, const std::string& detail) {
+    return detail.empty() ? base : base + " \u2013 " + detail;
+}
+
 class Document {
 public:
     explicit Document(std::string name = {}) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
+
+    // The human title: the preview's caption, the printed document's name and the file name the
+    // preview proposes ("Grille – Tournoi fermé 2026"). The report's name until one is set.
+    void setTitle(std::string title) { title_ = std::move(title); }
+    const std::string& title() const { return title_.empty() ? name_ : title_; }
 
     Page& addPage(std::string name);
     Page& page(std::string_view name);  // throws ReportError when missing
@@ -223,6 +234,7 @@ public:
 
 private:
     std::string name_;
+    std::string title_;
     std::vector<std::unique_ptr<Page>> pages_;
     Values values_;
 };

@@ -1,4 +1,5 @@
 #include "shell/club_sheet.h"
+#include "shell/texts.h"
 
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ void setClubSheet(Document& document, const shell::ClubRecord& club)
 {
     if (document.name() != kClubSheetReport)
         throw ReportError("Le rapport \"" + document.name() + "\" n'est pas la fiche du club.");
+    document.setTitle(club.language == shell::Dutch ? "Clubfiche" : "Fiche du club");
     Page& page = document.page("Page1");
     page.item("Title1").text = pick(club, "Informations Club", "Onderzoek Club");
 

@@ -221,6 +221,12 @@ void setClubListReport(reports::Document& document, ClubList list, std::shared_p
     reports::Page& page = document.page("Page1");
     reports::Band& band = *page.band;
     const std::string clubText = std::to_string(club.number) + " - " + club.designation;
+    switch (list) {
+        case ClubList::Alphabetical: document.setTitle(tx("Joueurs du club", "Clubspelers")); break;
+        case ClubList::Rating: document.setTitle(tx("Classement ELO du club", "ELO-klassement van de club")); break;
+        case ClubList::Strength: document.setTitle(tx("Liste de force", "Lijst van sterkte")); break;
+        case ClubList::FollowUp: document.setTitle(tx("Suivi des joueurs interclubs", "Follow-up interclubspelers")); break;
+    }
     band.column("TextMat").header = tx("Matr.", "Stam");
     band.column("TextNom").header = tx("NOM Prénom", "Naam Voornaam");
     band.column("TextNote").header = tx("Note", "Nota");

@@ -105,6 +105,7 @@ void addPerformanceReports(reports::Catalogue& catalogue) {
 
 void setReportPerformJoueurs(reports::Document& document, const TournamentHeading& t, const shell::ClubRecord& club,
                              const std::vector<PerformanceRow>& rows) {
+    document.setTitle(reports::titleWithDetail(tx("Performances", "Prestaties"), t.title));
     reports::Page& page = document.page("Page1");
     reports::Band& band = *page.band;
     band.column("TextPerf").header = "Perf.";
@@ -139,6 +140,7 @@ std::string playerListTitle(const std::string& tournamentTitle, int matricule) {
 }
 
 void setReportPartJr(reports::Document& document, const std::string& title, int matricule, const std::vector<PlayerGameRow>& rows) {
+    document.setTitle(reports::titleWithDetail(tx("Parties du joueur", "Partijen van de speler"), title));
     reports::Page& page = document.page("MainPage");
     reports::Band& band = *page.band;
     band.column("TextDt").header = tx("Date", "Datum");

@@ -165,6 +165,7 @@ void setReportAppar(reports::Document& document, const dbase::Record& tournament
     const std::string series = dbase::trimBlanks(tournament.get("SERIE").textOr());
     page.item("Title1").text = tx("Appariements", "Paringen");
     page.item("Title2").text = dbase::trimBlanks(tournament.get("INTITULE").textOr());
+    document.setTitle(reports::titleWithDetail(tx("Calendrier des rondes", "Rondekalender"), page.item("Title2").text));
     page.item("Title3").text = tx("Division: " + division + "  -  Série: " + series,
                                   "Afdeling: " + division + "  -  Reeks: " + series);
     band.column("TextDate").header = tx("Dates", "Datum");

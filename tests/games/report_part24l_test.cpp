@@ -69,6 +69,10 @@ TEST(ReportPart24L, ThirtyGamesMakeTwoSheetsNumberedInGroupsOfFive) {
     games::addReportPart24L(catalogue);
     reports::Project project(catalogue);
     reports::Document& doc = project.report(games::kReportPart24L);
+    // Without a filter the heading says so; the preview's title is the list's human name.
+    games::setReportPart24L(doc, games, "");
+    EXPECT_EQ(project.page("ReportPart24L.MainPage").item("TitleText").text, "Part24L - Toutes les parties (sans filtre)");
+    EXPECT_EQ(doc.title(), "Liste des parties");
     games::setReportPart24L(doc, games, "(Tournoi = '26101$$')");
     EXPECT_EQ(project.page("ReportPart24L.MainPage").item("TitleText").text, "Part24L - Filtre: (Tournoi = '26101$$')");
 

@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -87,8 +88,11 @@ void TFrmReportPreview::ActionPrintTriggered()
 
 QString TFrmReportPreview::askFileName(const QString& filter, const QString& suffix)
 {
+    // The proposed name is the report's title, without the characters a file name cannot hold.
     // The file dialog asks before replacing an existing file.
-    QString path = QFileDialog::getSaveFileName(this, reportName_, reportName_ + suffix, filter);
+    QString proposed = reportName_;
+    proposed.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    QString path = QFileDialog::getSaveFileName(this, reportName_, proposed.trimmed() + suffix, filter);
     if (!path.isEmpty() && !path.endsWith(suffix, Qt::CaseInsensitive) && !path.contains(QLatin1Char('.')))
         path += suffix;
     return path;

@@ -70,13 +70,16 @@ void TFrmReports::showError(const QString& text)
 TFrmReportPreview* TFrmReports::runReport(const std::string& name)
 {
     std::vector<reports::Sheet> sheets;
+    QString title;
     try {
-        sheets = reports::layout(project_.report(name));
+        const reports::Document& document = project_.report(name);
+        title = QString::fromStdString(document.title());
+        sheets = reports::layout(document);
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
         return nullptr;
     }
-    auto* preview = new TFrmReportPreview(QString::fromStdString(name), std::move(sheets), density_, previewParent_);
+    auto* preview = new TFrmReportPreview(title, std::move(sheets), density_, previewParent_);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->show();
     lastPreview_ = preview;

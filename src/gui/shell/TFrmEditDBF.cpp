@@ -7,17 +7,19 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "dbase/table.h"
 #include "gui/common/DBNavigator.h"
 #include "gui/common/DatasetModel.h"
 #include "gui/shell/TFrmMain.h"
+#include "shell/texts.h"
 
 namespace gui {
 
 TFrmEditDBF::TFrmEditDBF(shell::UserDialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("TFrmEditDBF"));
-    setWindowTitle(QStringLiteral("FrmEditDBF"));
+    updateCaption();
 
     open_ = new QToolButton(this);
     open_->setObjectName(QStringLiteral("SpeedButton1"));
@@ -72,6 +74,14 @@ void TFrmEditDBF::closeTable() {
     navigator_->setDataset(nullptr);
     dataset_.reset();
     table_.reset();
+    tableFile_.clear();
+    updateCaption();
+}
+
+void TFrmEditDBF::updateCaption() {
+    // The menu item's name, then the table being edited.
+    const QString base = QString::fromUtf8(shell::tx("Edition *.DBF", "Bewerken *.DBF"));
+    setWindowTitle(tableFile_.isEmpty() ? base : base + QStringLiteral(" \u2013 ") + tableFile_);
 }
 
 bool TFrmEditDBF::openTable(const std::string& path) {
@@ -89,6 +99,8 @@ bool TFrmEditDBF::openTable(const std::string& path) {
     model_->setDataset(dataset_.get());
     navigator_->setDataset(dataset_.get(), model_);
     grid_->resizeColumnsToContents();
+    tableFile_ = QString::fromStdString(std::filesystem::path(path).filename().string());
+    updateCaption();
     return true;
 }
 

@@ -38,7 +38,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void updateCaption();
+
     shell::UserDialogs& dialogs_;
+    QString tableFile_;  // the open table's file name, for the caption
     std::shared_ptr<dbase::Table> table_;
     std::unique_ptr<dbase::Dataset> dataset_;
     DatasetModel* model_;

@@ -1,6 +1,7 @@
 // The raw table editor: a table chosen with the open dialog, shown whole, edited in place, rows
 // inserted and deleted with the navigator; a damaged file refused with the engine's message.
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +55,7 @@ void EditDbfTest::opensAndEditsATable() {
     shell::ScriptedDialogs dialogs;
     TFrmEditDBF w(dialogs);
     w.show();
-    QCOMPARE(w.windowTitle(), QStringLiteral("FrmEditDBF"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Edition *.DBF"));
     QCOMPARE(child<QToolButton>(&w, "SpeedButton1")->toolTip(), QStringLiteral("Ouvrir"));
     QCOMPARE(child<QToolButton>(&w, "SpeedButton2")->toolTip(), QStringLiteral("Fermer la fiche"));
     auto* grid = child<QTableView>(&w, "DBGrid1");
@@ -67,6 +68,7 @@ void EditDbfTest::opensAndEditsATable() {
     dialogs.files.push_back(path);
     child<QToolButton>(&w, "SpeedButton1")->click();
     QVERIFY(w.table());
+    QCOMPARE(w.windowTitle(), QString::fromUtf8("Edition *.DBF \u2013 ") + QFileInfo(QString::fromStdString(path)).fileName());
     QAbstractItemModel* m = grid->model();
     QCOMPARE(m->rowCount(), 2);
     QCOMPARE(m->columnCount(), 4);

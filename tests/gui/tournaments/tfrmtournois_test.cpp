@@ -257,7 +257,7 @@ void TFrmTournoisTest::gridTournamentShowsAndPrintsItsSchedule() {
     QCOMPARE(holder->textDensity().linesPerInch, 5.0);
     TFrmReportPreview* preview = holder->lastPreview();
     QVERIFY2(preview, f.messages().empty() ? "no preview" : f.messages()[0].c_str());
-    QCOMPARE(preview->reportName(), QStringLiteral("ReportAppar"));
+    QCOMPARE(preview->reportName(), QString::fromUtf8("Calendrier des rondes \u2013 Championnat du club"));
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("appar.pdf"));
     QVERIFY(preview->savePdf(pdf));
