@@ -87,6 +87,6 @@ int main(int argc, char** argv) {
 
     gui::TFrmMain main(ctx, dialogs);
     dialogs.setParent(&main);
-    main.show();
+    main.showWithSavedGeometry(QString::fromStdString((shell::defaultConfigDir() / "window.ini").string()));
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QSettings>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -394,7 +395,22 @@ void TFrmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && startPanelVisible()) button1_->setFocus();
 }
 
+void TFrmMain::showWithSavedGeometry(const QString& file) {
+    geometryFile_ = file;
+    QSettings settings(file, QSettings::IniFormat);
+    const QByteArray geometry = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        showMaximized();
+        return;
+    }
+    show();
+}
+
 void TFrmMain::closeEvent(QCloseEvent* event) {
+    if (!geometryFile_.isEmpty()) {
+        QSettings settings(geometryFile_, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("MainWindow/geometry"), saveGeometry());
+    }
     mdi_->closeAllSubWindows();
     if (auto* h = TFrmHelp::instance()) h->close();
     QLocale::setDefault(savedLocale_);

@@ -53,6 +53,10 @@ public:
     // Captions and hints of menus and tool buttons in the current language.
     void ApplyMenuCaptions();
 
+    // Shows the window with the size, position and maximised state it had when it was last closed
+    // (kept in `file`); maximised the first time. From then on closing the window saves them.
+    void showWithSavedGeometry(const QString& file);
+
     // The club check run after OK: while the record is incomplete, the message then the club dialog.
     void runClubCheck();
 
@@ -108,6 +112,7 @@ private:
     shell::AppContext& ctx_;
     shell::UserDialogs& dialogs_;
     QLocale savedLocale_;
+    QString geometryFile_;  // where the window's geometry is kept; empty: not kept
     QMdiArea* mdi_;
     QFrame* panel1_;
     QFrame* panel2_;
