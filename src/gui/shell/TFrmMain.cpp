@@ -119,6 +119,7 @@ TFrmMain::TFrmMain(shell::AppContext& ctx, shell::UserDialogs& dialogs, QWidget*
     : QMainWindow(parent), ctx_(ctx), dialogs_(dialogs) {
     setObjectName(QStringLiteral("TFrmMain"));
     setWindowTitle(QStringLiteral("Gambetto"));
+    TFrmHelp::installHelpKey();
 
     // Number and date conventions for the whole run; the values found are put back at the end.
     savedLocale_ = QLocale();
