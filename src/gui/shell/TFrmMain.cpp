@@ -316,17 +316,17 @@ void TFrmMain::ApplyMenuCaptions() {
         const char* nl;
     };
     static const Caption items[] = {
-        {"VeriffileELO1", "Verif. file ELO", "Verif. file ELO"},
+        {"VeriffileELO1", "Verif. file ELO", "Controle ELO-bestand"},
         {"MenuQuitter", "&Quitter", "&Verlaten"},
         {"MenuInfoClub", "&Informations Club", "&Gegevens Club"},
         {"MenuTournois", "&Tournois", "&Toernooien"},
         {"Menu24Lignes", "&24 lignes", "&24 lijnen"},
         {"MenuGrilles", "&Grilles", "&Roosters"},
         {"MenuInterclubs", "Interclubs VERU", "Interclubs ZUVE"},
-        {"EditionDBF1", "Edition *.DBF", "Edition *.DBF"},
+        {"EditionDBF1", "Edition *.DBF", "Bewerken *.DBF"},
         {"MenuAdrJrZAZO", "VERU-ZUVE MANAGER", "VERU-ZUVE MANAGER"},
         {"MenuPlayer", "&Player", "&Player"},
-        {"ListeForce1", "Liste Force", "Liste Force"},
+        {"ListeForce1", "Liste Force", "Lijst van sterkte"},
         {"MenuJoueursClub", "Joueurs du club", "Spelers club"},
         {"MenuFIDE", "&FIDE", "&FIDE"},
         {"MenuELOFFE", "FFE", "FFE"},
