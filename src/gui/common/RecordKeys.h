@@ -1,0 +1,15 @@
+#pragma once
+// The standard record keys of a data-entry window, on its navigator: Insert or Ctrl+N adds a
+// record, Ctrl+S or Ctrl+Enter posts it, Escape cancels the changes, Ctrl+Delete deletes the record
+// (with the navigator's confirmation). Each key does what the navigator's button does, through the
+// window's own actions and rules, and only while that button is enabled. Escape with nothing to
+// cancel is left to the window (a dialog closes, as usual).
+class QWidget;
+
+namespace gui {
+
+class DBNavigator;
+
+void installRecordKeys(QWidget* window, DBNavigator* navigator);
+
+}  // namespace gui
