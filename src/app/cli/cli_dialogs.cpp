@@ -7,12 +7,11 @@
 namespace cli {
 
 std::optional<shell::ClubRecord> clubRecordForFiles(Context& ctx) {
-    auto club = shell::readClubFile(dbase::resolvePath(ctx.root, shell::kClubFileName));
+    const auto& club = ctx.club();
     if (!club || club->number == 0) {
         *ctx.err << "gambetto-cli: the club record DATAS\\Club.inf is missing or has no club number\n";
         return std::nullopt;
     }
-    shell::Texts::setLanguage(club->language);
     return club;
 }
 

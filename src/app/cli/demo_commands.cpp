@@ -36,4 +36,10 @@ int makeDemo(Context& ctx) {
     return 0;
 }
 
+namespace {
+
+const CommandRegistration kMakeDemo{{"make-demo", "make-demo DIR", makeDemo}};
+
+}  // namespace
+
 }  // namespace cli

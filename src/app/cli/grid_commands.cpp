@@ -27,8 +27,7 @@ std::string plain(double v) {
 
 int gridTotals(Context& ctx) {
     if (ctx.args.size() != 1) throw UsageError{"grid-totals takes one tournament identifier"};
-    auto club = shell::readClubFile(dbase::resolvePath(ctx.root, shell::kClubFileName));
-    if (club) shell::Texts::setLanguage(club->language);
+    ctx.club();  // the club's language
     try {
         games::Grid grid(ctx.root, ctx.args[0]);
         grid.recompute();
@@ -49,12 +48,10 @@ int sendGrid(Context& ctx) {
     o.name = nameOption(ctx.args, 1);
     auto club = clubRecordForFiles(ctx);
     if (!club) return 1;
-    shell::RatingTables ratings;
-    ratings.fill();
     o.club = *club;
     o.programVersion = shell::GetProgramVersion();
     o.today = ctx.today;
-    o.ratings = &ratings;
+    o.ratings = &ctx.ratings();
     CliDialogs dialogs(*ctx.err);
     try {
         games::Grid grid(ctx.root, id);
@@ -66,5 +63,12 @@ int sendGrid(Context& ctx) {
         return 1;
     }
 }
+
+namespace {
+
+const CommandRegistration kGridTotals{{"grid-totals", "grid-totals ID", gridTotals}};
+const CommandRegistration kSendGrid{{"send-grid", "send-grid ID [--name NAME]", sendGrid}};
+
+}  // namespace
 
 }  // namespace cli

@@ -103,4 +103,12 @@ int reindex(Context& ctx) {
     return 0;
 }
 
+namespace {
+
+const CommandRegistration kDbfDump{{"dbf-dump", "dbf-dump FILE [--tag TAG]", dbfDumpOrdered}};
+const CommandRegistration kDbfTags{{"dbf-tags", "dbf-tags FILE", dbfTags}};
+const CommandRegistration kReindex{{"reindex", "reindex FILE", reindex}};
+
+}  // namespace
+
 }  // namespace cli

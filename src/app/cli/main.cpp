@@ -10,24 +10,9 @@
 
 namespace {
 
-const cli::CommandEntry kCommands[] = {
-    {"dbf-info", "dbf-info FILE", cli::dbfInfo},
-    {"dbf-dump", "dbf-dump FILE [--tag TAG]", cli::dbfDumpOrdered},
-    {"dbf-tags", "dbf-tags FILE", cli::dbfTags},
-    {"reindex", "reindex FILE", cli::reindex},
-    {"make-demo", "make-demo DIR", cli::makeDemo},
-    {"send-24l", "send-24l [--name NAME]", cli::send24L},
-    {"berger", "berger N [--double] [--inverse] [--start YYYY-MM-DD --end YYYY-MM-DD]", cli::berger},
-    {"verify", "verify FILE", cli::verifyResultsFile},
-    {"performances", "performances ID", cli::performances},
-    {"rating-list", "rating-list MATRICULE", cli::ratingList},
-    {"grid-totals", "grid-totals ID", cli::gridTotals},
-    {"send-grid", "send-grid ID [--name NAME]", cli::sendGrid},
-};
-
 void usage(std::ostream& os) {
     os << "usage: gambetto-cli [--root DIR] [--today YYYY-MM-DD] COMMAND [ARGS]\ncommands:\n";
-    for (const auto& c : kCommands) os << "  " << c.usage << "\n";
+    for (const auto& c : cli::commands()) os << "  " << c.usage << "\n";
 }
 
 dbase::Date systemToday() {
@@ -70,7 +55,7 @@ int main(int argc, char** argv) {
     }
     std::string name = argv[i++];
     for (; i < argc; ++i) ctx.args.emplace_back(argv[i]);
-    for (const auto& c : kCommands) {
+    for (const auto& c : cli::commands()) {
         if (name != c.name) continue;
         try {
             return c.run(ctx);

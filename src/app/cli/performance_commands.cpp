@@ -15,14 +15,6 @@ namespace cli {
 
 namespace {
 
-void useClubLanguage(const Context& ctx) {
-    try {
-        if (auto club = shell::readClubFile(dbase::resolvePath(ctx.root, shell::kClubFileName))) shell::Texts::setLanguage(club->language);
-    } catch (const std::exception&) {
-        // Without a readable club record the texts stay French.
-    }
-}
-
 std::string ddmmyyyy(const std::optional<dbase::Date>& d) {
     if (!d) return {};
     char buf[16];
@@ -42,9 +34,7 @@ int performances(Context& ctx) {
     if (ctx.args.size() != 1) throw UsageError{"performances wants one tournament identifier"};
     const std::string& id = ctx.args[0];
     if (!tournaments::isValidIdentifier(id)) throw UsageError{"'" + id + "' is not a tournament identifier"};
-    shell::RatingTables tables;
-    tables.fill();
-    for (const auto& r : tournaments::performanceList(ctx.root, id, tables))
+    for (const auto& r : tournaments::performanceList(ctx.root, id, ctx.ratings()))
         *ctx.out << r.perform << '\t' << r.matricule << '\t' << r.name << '\t' << r.rating << '\t' << r.opponentsSum << '\t'
                  << r.average << '\t' << decimal1(r.points) << '\t' << r.games << '\t' << r.percent << '\t' << r.gain << '\n';
     return 0;
@@ -52,16 +42,14 @@ int performances(Context& ctx) {
 
 int ratingList(Context& ctx) {
     if (ctx.args.size() != 1) throw UsageError{"rating-list wants one federation number"};
-    useClubLanguage(ctx);
+    ctx.club();  // the club's language
     const std::optional<int> number = tournaments::parseMatricule(ctx.args[0]);
     const std::optional<tournaments::ChosenPlayer> player = number ? tournaments::findPlayer(ctx.root, *number) : std::nullopt;
     if (!player) {
         *ctx.err << "C'est quoi pour un matricule cà!\n";
         return 1;
     }
-    shell::RatingTables tables;
-    tables.fill();
-    const auto rows = tournaments::playerGameList(ctx.root, tournaments::GameScope::ratedGames(), *player, tables);
+    const auto rows = tournaments::playerGameList(ctx.root, tournaments::GameScope::ratedGames(), *player, ctx.ratings());
     if (rows.empty()) {
         *ctx.err << shell::tx("Aucune parties répertoriées!", "Geen enkele partij opgeslagen!") << "\n";
         return 0;
@@ -72,5 +60,12 @@ int ratingList(Context& ctx) {
                  << r.values.eloNew << '\n';
     return 0;
 }
+
+namespace {
+
+const CommandRegistration kPerformances{{"performances", "performances ID", performances}};
+const CommandRegistration kRatingList{{"rating-list", "rating-list MATRICULE", ratingList}};
+
+}  // namespace
 
 }  // namespace cli

@@ -25,4 +25,10 @@ int send24L(Context& ctx) {
     return r.written ? 0 : 1;
 }
 
+namespace {
+
+const CommandRegistration kSend24L{{"send-24l", "send-24l [--name NAME]", send24L}};
+
+}  // namespace
+
 }  // namespace cli

@@ -127,4 +127,10 @@ int dbfDump(Context& ctx) {
     return 0;
 }
 
+namespace {
+
+const CommandRegistration kDbfInfo{{"dbf-info", "dbf-info FILE", dbfInfo}};
+
+}  // namespace
+
 }  // namespace cli

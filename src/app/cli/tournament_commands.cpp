@@ -40,4 +40,10 @@ int berger(Context& ctx) {
     return 0;
 }
 
+namespace {
+
+const CommandRegistration kBerger{{"berger", "berger N [--double] [--inverse] [--start YYYY-MM-DD --end YYYY-MM-DD]", berger}};
+
+}  // namespace
+
 }  // namespace cli

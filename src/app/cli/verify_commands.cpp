@@ -5,6 +5,7 @@
 #include "cli.h"
 #include "dbase/paths.h"
 #include "shell/club_record.h"
+#include "shell/texts.h"
 #include "verification/results_file_verifier.h"
 
 namespace cli {
@@ -20,15 +21,6 @@ std::string timeNow() {
     return buf;
 }
 
-// The language of the club record of the data root; French when there is none.
-int clubLanguage(const Context& ctx) {
-    try {
-        if (auto club = shell::readClubFile(dbase::resolvePath(ctx.root, shell::kClubFileName))) return club->language;
-    } catch (const std::exception&) {
-    }
-    return 0;
-}
-
 }  // namespace
 
 int verifyResultsFile(Context& ctx) {
@@ -36,7 +28,7 @@ int verifyResultsFile(Context& ctx) {
     verification::VerifyOptions options;
     options.today = ctx.today;
     options.time = timeNow();
-    options.language = clubLanguage(ctx);
+    options.language = ctx.club() ? ctx.club()->language : shell::French;
     verification::ResultsFileVerifier verifier(ctx.root);
     const auto result = verifier.verifyFile(fileArgument(ctx, ctx.args[0]), options);
     if (result.refused) {
@@ -50,5 +42,11 @@ int verifyResultsFile(Context& ctx) {
     }
     return 0;
 }
+
+namespace {
+
+const CommandRegistration kVerify{{"verify", "verify FILE", verifyResultsFile}};
+
+}  // namespace
 
 }  // namespace cli
