@@ -8,8 +8,9 @@ namespace cli {
 
 std::optional<shell::ClubRecord> clubRecordForFiles(Context& ctx) {
     auto club = shell::readClubFile(dbase::resolvePath(ctx.root, shell::kClubFileName));
-    if (!club || club->number == 0) {
-        *ctx.err << "gambetto-cli: the club record DATAS\\Club.inf is missing or has no club number\n";
+    if (!club || !club->complete()) {
+        *ctx.err << "gambetto-cli: the club record DATAS\\Club.inf is missing or incomplete (it needs a club number above 99, "
+                    "the club's designation and the DT's name)\n";
         return std::nullopt;
     }
     shell::Texts::setLanguage(club->language);
