@@ -1,6 +1,5 @@
 // The games register's ELO results file: layout bytes, split sets, look-ups, names and marking.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "common/temp_dir.h"
 #include "dbase/layouts.h"
@@ -272,15 +271,15 @@ TEST(Send24L, GamesAreMarkedBeforeTheFormPrintsAndFailuresAreInFrench) {
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), "\"a\\b\" n'est pas un nom de fichier correct. Choisissez un nom sans \"/\" ni \"\\\".");
     }
-    std::filesystem::permissions(r.dir / "Sending", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // A directory in the way of the file being written: it cannot be created, whoever runs it.
+    std::filesystem::create_directories(r.sending("RO.601.tmp~"));
     r.options.name = "RO";
     try {
         sendGamesRegister(r.options, r.dialogs);
-        if (::geteuid() != 0) ADD_FAILURE() << "no error";
+        ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("RO.601: impossible d'écrire le fichier.", 0), 0u) << e.what();
     }
-    std::filesystem::permissions(r.dir / "Sending", std::filesystem::perms::owner_all);
 }
 
 TEST(ResultsFile, ValueTooWideIsToldInTheUsersLanguage) {
