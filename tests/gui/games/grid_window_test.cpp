@@ -206,6 +206,28 @@ private slots:
         QCOMPARE(w.grid()->gridTable()->read(2).get("MATRICULE").asNumber(), 45678.0);
         QCOMPARE(w.grid()->gridTable()->read(2).get("NOM_PRENOM").asText(), std::string("PEETERS Anne"));
     }
+
+    // The pop-up names the players of the rows clicked, also when rows and record numbers differ
+    // (the first record deleted and written again at the end). Runs last: it changes the grid file.
+    void popUpNamesThePlayersOfTheRows() {
+        {
+            auto t = dbase::Table::open(gridFile().toStdString());
+            dbase::Record first = t->read(1);
+            t->setDeleted(1, true);
+            t->append(first);
+        }
+        shell::ScriptedDialogs d;
+        gui::TFrmGrille w(ctx, d);
+        QVERIFY(w.openGrid(gridFile()));
+        QAbstractItemModel* m = w.findChild<QTableView*>("DBGridGrille")->model();
+        // Rows 1 and 2 hold the players of records 2 and 3 (the earlier tests named them).
+        QCOMPARE(m->index(0, gui::TFrmGrille::kName).data().toString(), QString("PEETERS Anne"));
+        QCOMPARE(m->index(1, gui::TFrmGrille::kName).data().toString(), QString("NOUVEAU Paul"));
+        QStringList shown;
+        choose(w, QString(), &shown);  // the menu is left without a choice
+        w.DBGridGrilleCellClick(m->index(0, gui::TFrmGrille::resultViewColumn(2)));
+        QCOMPARE(shown.mid(0, 2), (QStringList{"PEETERS Anne", "NOUVEAU Paul"}));
+    }
 };
 
 QTEST_MAIN(GridWindowTest)
