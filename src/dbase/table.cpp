@@ -336,6 +336,10 @@ std::string Table::displayName() const { return path_.filename().string(); }
 
 void Table::fail(const std::string& what) const { throw Error(displayName() + ": " + what); }
 
+void Table::failInUse(const std::string& what) const {
+    throw Error(displayName() + ": " + what, ErrorKind::InUse, displayName());
+}
+
 bool Table::exists(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(resolveExisting(path), ec);
@@ -412,8 +416,8 @@ std::unique_ptr<Table> Table::open(const fs::path& requested, OpenOptions option
     }
     int how = options.mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH;
     if (::flock(t->fd_, how | LOCK_NB) != 0) {
-        if (options.mode == OpenMode::Exclusive) t->fail("the table is in use; it cannot be opened exclusively");
-        t->fail("the table is open exclusively elsewhere");
+        if (options.mode == OpenMode::Exclusive) t->failInUse("the table is in use; it cannot be opened exclusively");
+        t->failInUse("the table is open exclusively elsewhere");
     }
     t->readHeader();
     if (t->layout_->hasMemo()) {
@@ -859,8 +863,8 @@ void Table::reopen(OpenMode mode) {
     if (::flock(fd, how | LOCK_NB) != 0) {
         ::close(fd);
         ::flock(fd_, (mode_ == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
-        if (mode == OpenMode::Exclusive) fail("the table is in use; it cannot be opened exclusively");
-        fail("the table is open exclusively elsewhere");
+        if (mode == OpenMode::Exclusive) failInUse("the table is in use; it cannot be opened exclusively");
+        failInUse("the table is open exclusively elsewhere");
     }
     ::close(fd_);
     fd_ = fd;

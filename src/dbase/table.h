@@ -156,6 +156,7 @@ private:
     void checkWritable() const;
     void writeMemos(Record& record, const std::string* oldRaw);
     [[noreturn]] void fail(const std::string& what) const;
+    [[noreturn]] void failInUse(const std::string& what) const;
 
     std::filesystem::path path_;
     int fd_ = -1;

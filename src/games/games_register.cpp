@@ -1,4 +1,7 @@
 #include "games_register.h"
+
+#include <cstdio>
+
 #include "dbase/value.h"
 
 #include "dbase/error.h"
@@ -69,6 +72,32 @@ void GamesRegister::validate(dbase::Dataset& ds) {
     tournaments.setTag("ID");
     if (id.empty() || !tournaments.seekExact(Value::text(id)))
         throw Refusal("Identificateur de tournoi pas trouvé dans la table \"TOURNOIS\"");
+    // 2. A game has a date (it names the results file and dates its header). One outside its
+    // tournament's dates is kept only when the user confirms it.
+    const Value date = g.get("DATE");
+    if (!date.isDate())
+        throw Refusal(tx("Erreur! Date manquante! Tapez la date de la partie (jj/mm/aaaa).",
+                         "Fout! Datum ontbreekt! Typ de datum van de partij (dd/mm/jjjj)."));
+    {
+        const Value debut = tournaments.field("DEBUT"), fin = tournaments.field("FIN");
+        const dbase::Date d = date.asDate();
+        const bool before = debut.isDate() && d < debut.asDate();
+        const bool after = fin.isDate() && fin.asDate() < d;
+        if (before || after) {
+            auto text = [](const Value& v) {
+                if (!v.isDate()) return std::string("?");
+                char buf[16];
+                const dbase::Date x = v.asDate();
+                std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", x.day, x.month, x.year);
+                return std::string(buf);
+            };
+            if (!dialogs_.confirm(tx("La date de la partie (" + text(date) + ") est en dehors des dates du tournoi " + id + " (" +
+                                         text(debut) + " - " + text(fin) + ").\nEnregistrer la partie à cette date ?",
+                                     "De datum van de partij (" + text(date) + ") ligt buiten de data van het toernooi " + id +
+                                         " (" + text(debut) + " - " + text(fin) + ").\nDe partij op deze datum bewaren?")))
+                throw Refusal("");  // the user keeps the game to correct its date
+        }
+    }
     // 3. The game code follows the tournament's form type.
     if (auto code = gameCodeForForm(dbase::trimBlanks(tournaments.field("FORMUL").textOr()))) {
         ds.setField("FORMULAIRE", Value::text(std::string(1, *code)));

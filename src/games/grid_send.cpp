@@ -1,3 +1,4 @@
+#include "games/writer_texts.h"
 #include "grid_send.h"
 #include "dbase/value.h"
 
@@ -40,7 +41,7 @@ void writeFileAtomically(const fs::path& target, const std::string& bytes) {
     fs::path tmp = target;
     tmp += ".tmp~";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw dbase::Error(target.filename().string() + ": cannot write the file");
+    if (fd < 0) throw dbase::Error(cannotWriteText(target.filename().string()));
     size_t done = 0;
     bool ok = true;
     while (ok && done < bytes.size()) {
@@ -53,7 +54,7 @@ void writeFileAtomically(const fs::path& target, const std::string& bytes) {
     if (ok && fs::exists(target)) ok = false;  // never replace a file that appeared meanwhile
     if (!ok) {
         ::unlink(tmp.c_str());
-        throw dbase::Error(target.filename().string() + ": cannot write the file");
+        throw dbase::Error(cannotWriteText(target.filename().string()));
     }
     fs::rename(tmp, target);
 }
@@ -219,7 +220,7 @@ GridSendResult sendGrid(Grid& grid, const GridSendOptions& o, shell::UserDialogs
         }
         fs::path base(*chosen);
         if (!base.has_parent_path()) {
-            if (!dbase::isPlainFileName(*chosen)) throw dbase::Error("not a file name: " + *chosen);
+            if (!dbase::isPlainFileName(*chosen)) throw dbase::Error(notAFileNameText(*chosen));
             base = sending / base;
         }
         if (!base.has_extension()) base += "." + ext;

@@ -1,3 +1,4 @@
+#include "games/writer_texts.h"
 #include "results_file.h"
 
 #include <cstdio>
@@ -10,7 +11,7 @@ namespace games {
 namespace {
 
 std::string right(const std::string& s, size_t width, const char* what) {
-    if (s.size() > width) throw std::invalid_argument(std::string(what) + " '" + s + "' does not fit its " + std::to_string(width) + " columns");
+    if (s.size() > width) throw std::invalid_argument(doesNotFitText(what, s, width));
     return std::string(width - s.size(), ' ') + s;
 }
 std::string right(long v, size_t width, const char* what) { return right(std::to_string(v), width, what); }
@@ -47,7 +48,7 @@ std::string yymmdd(const dbase::Date& d) {
 
 std::string column(const GameColumn& c) {
     if (c.empty) return std::string(8, ' ');
-    std::string opp = c.colour == '-' && c.opponent == 0 ? "  -" : right(c.opponent, 3, "opponent number");
+    std::string opp = c.colour == '-' && c.opponent == 0 ? "  -" : right(c.opponent, 3, shell::tx("numéro de l'adversaire", "nummer van de tegenstander"));
     return " " + opp + " " + std::string(1, c.colour) + " " + std::string(1, c.result);
 }
 
@@ -62,9 +63,9 @@ std::string gridHeading(const std::vector<dbase::Date>& roundDates) {
 }
 
 std::string formatPlayerLine(const PlayerLine& p) {
-    if (p.club < 0 || p.club > 999) throw std::invalid_argument("club number " + std::to_string(p.club) + " does not fit its 3 columns");
-    std::string line = right(p.number, 3, "player number") + " " + leftCut(p.name, 25) + " " + right(p.matricule, 5, "matricule") +
-                       " " + right(p.club, 3, "club number") + " " + leftCut(p.nationality, 3) + " " + right(p.rating, 4, "rating");
+    if (p.club < 0 || p.club > 999) throw std::invalid_argument(doesNotFitText(shell::tx("numéro de club", "clubnummer"), std::to_string(p.club), 3));
+    std::string line = right(p.number, 3, shell::tx("numéro du joueur", "spelersnummer")) + " " + leftCut(p.name, 25) + " " + right(p.matricule, 5, shell::tx("matricule", "stamnummer")) +
+                       " " + right(p.club, 3, shell::tx("numéro de club", "clubnummer")) + " " + leftCut(p.nationality, 3) + " " + right(p.rating, 4, shell::tx("ELO", "ELO"));
     for (const auto& c : p.columns) line += column(c);
     if (p.gameDate) {
         line += " ";
@@ -80,8 +81,8 @@ std::string formatHeaderLine(const ResultsFile& f) {
     std::string h(1, '\0');
     h.push_back(f.kind);
     h.push_back(f.origin);
-    h += right(f.playerLines, 3, "player line count");
-    h += right(f.roundColumns, 2, "round count");
+    h += right(f.playerLines, 3, shell::tx("nombre de lignes joueurs", "aantal spelerslijnen"));
+    h += right(f.roundColumns, 2, shell::tx("nombre de rondes", "aantal ronden"));
     h += f.start.toDbf() + f.end.toDbf();
     if (f.totals) h += "+" + std::to_string(f.totals->wins) + "=" + std::to_string(f.totals->draws) + "-" + std::to_string(f.totals->losses);
     return h;

@@ -1,3 +1,4 @@
+#include "games/writer_texts.h"
 #include "send_24l.h"
 #include "dbase/value.h"
 
@@ -48,14 +49,14 @@ fs::path writeTemporary(const fs::path& target, const std::string& bytes) {
     fs::path tmp = target;
     tmp += ".tmp~";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw dbase::Error(target.filename().string() + ": cannot write the file");
+    if (fd < 0) throw dbase::Error(cannotWriteText(target.filename().string()));
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             ::close(fd);
             ::unlink(tmp.c_str());
-            throw dbase::Error(target.filename().string() + ": cannot write the file");
+            throw dbase::Error(cannotWriteText(target.filename().string()));
         }
         done += static_cast<size_t>(n);
     }
@@ -63,7 +64,7 @@ fs::path writeTemporary(const fs::path& target, const std::string& bytes) {
     ::close(fd);
     if (!ok) {
         ::unlink(tmp.c_str());
-        throw dbase::Error(target.filename().string() + ": cannot write the file to disk");
+        throw dbase::Error(cannotWriteText(target.filename().string()));
     }
     return tmp;
 }
@@ -196,7 +197,7 @@ SendResult sendGamesRegister(const SendOptions& o, shell::UserDialogs& dialogs) 
         if (!base.has_parent_path()) base = sending / base;
         std::string stem = base.stem().string();
         if (base.extension().empty()) stem = base.filename().string();
-        if (!dbase::isPlainFileName(stem)) throw dbase::Error("not a file name: " + stem);
+        if (!dbase::isPlainFileName(stem)) throw dbase::Error(notAFileNameText(stem));
         targets.clear();
         for (int k = 0; k < files; ++k)
             targets.push_back(base.parent_path() / (stem + (files > 1 ? std::string(1, static_cast<char>('A' + k)) : "") + "." + ext));
@@ -262,14 +263,8 @@ SendResult sendGamesRegister(const SendOptions& o, shell::UserDialogs& dialogs) 
     result.written = true;
     result.games = count;
 
-    // 6-7.
-    dialogs.message(tx("Le fichier ELO a été créé dans le répertoire \"Sending\" et les parties envoyées ont été marquées S = +",
-                       "Het bestand ELO werd in de lijst \"Sending\" gecreëerd en de verzonden partijen werden gemarkeerd S = +"));
-    std::vector<uint32_t> recnos;
-    for (const auto& g : selected) recnos.push_back(g.recno);
-    if (o.printForm) o.printForm(recnos);
-
-    // 8-9. Marking: direct updates of the rows, not the entry validation of a user's edit.
+    // 8-9. Marking, before anything can fail in the printing (a game written to a file is never
+    // offered again): direct updates of the rows, not the entry validation of a user's edit.
     std::map<std::string, bool> sentTournaments;
     for (const auto& g : selected) {
         dbase::Record r = gamesTable->read(g.recno);
@@ -285,6 +280,13 @@ SendResult sendGamesRegister(const SendOptions& o, shell::UserDialogs& dialogs) 
         tournamentsTable->update(tourn.recNo(), r);
         result.markedTournaments.push_back(id);
     }
+
+    // 6-7.
+    dialogs.message(tx("Le fichier ELO a été créé dans le répertoire \"Sending\" et les parties envoyées ont été marquées S = +",
+                       "Het bestand ELO werd in de lijst \"Sending\" gecreëerd en de verzonden partijen werden gemarkeerd S = +"));
+    std::vector<uint32_t> recnos;
+    for (const auto& g : selected) recnos.push_back(g.recno);
+    if (o.printForm) o.printForm(recnos);
     return result;
 }
 

@@ -23,8 +23,10 @@ struct ClubRecord {
     std::string dtEmail;
     int language = 0;
 
-    // Club number, designation and DT name set (the dialog's OK needs more: a number above 99).
-    bool complete() const { return number != 0 && !designation.empty() && !dtName.empty(); }
+    // The record the program works with: a club number above 99 (federation club numbers have three
+    // digits), the club's designation and the DT's name. The club dialog's OK, the start check and
+    // the command line all use this one rule.
+    bool complete() const { return number > 99 && !designation.empty() && !dtName.empty(); }
     bool operator==(const ClubRecord&) const = default;
 };
 

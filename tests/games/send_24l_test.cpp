@@ -244,3 +244,55 @@ TEST(Send24L, CommandLineWritesTheProposedFileAndMarks) {
     out = testutil::run(std::string(GAMBETTO_CLI) + " --root " + testutil::quote(r.dir.path()) + " send-24l --name ../x 2>/dev/null");
     EXPECT_EQ(out.status, 2);
 }
+
+TEST(Send24L, GamesAreMarkedBeforeTheFormPrintsAndFailuresAreInFrench) {
+    Root r;
+    r.addGames(2, {2026, 6, 1}, "TRN01", "1-0");
+    r.options.name = "P";
+    // The printing fails: the games written to the file are marked all the same.
+    r.options.printForm = [&r](const std::vector<uint32_t>& recnos) {
+        auto t = dbase::Table::open(dbase::resolvePath(r.dir.path(), tournaments::kGamesTable), {dbase::OpenMode::Shared, true});
+        for (uint32_t recno : recnos) EXPECT_TRUE(t->read(recno).get("SENDING").logicalOr(false)) << recno;
+        throw std::runtime_error("printer out of paper");
+    };
+    EXPECT_THROW(sendGamesRegister(r.options, r.dialogs), std::runtime_error);
+    auto games = dbase::Table::open(dbase::resolvePath(r.dir.path(), tournaments::kGamesTable), {dbase::OpenMode::Shared, true});
+    EXPECT_TRUE(games->read(1).get("SENDING").logicalOr(false));
+    EXPECT_TRUE(games->read(2).get("SENDING").logicalOr(false));
+
+    // A name that is no file name, a folder that cannot be written: said in the user's language.
+    r.options.printForm = nullptr;
+    r.addGames(1, {2026, 6, 2}, "TRN01", "1-0");
+    r.options.name.reset();
+    r.dialogs.files = {std::string("a\\b.601")};
+    try {
+        sendGamesRegister(r.options, r.dialogs);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "\"a\\b\" n'est pas un nom de fichier correct. Choisissez un nom sans \"/\" ni \"\\\".");
+    }
+    // A directory in the way of the file being written: it cannot be created, whoever runs it.
+    std::filesystem::create_directories(r.sending("RO.601.tmp~"));
+    r.options.name = "RO";
+    try {
+        sendGamesRegister(r.options, r.dialogs);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("RO.601: impossible d'écrire le fichier.", 0), 0u) << e.what();
+    }
+}
+
+TEST(ResultsFile, ValueTooWideIsToldInTheUsersLanguage) {
+    PlayerLine p;
+    p.number = 1;
+    p.name = "DUPONT";
+    p.matricule = "123456";
+    p.club = 601;
+    try {
+        formatPlayerLine(p);
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "matricule '123456' ne tient pas dans ses 5 colonnes du fichier ELO. Corrigez la valeur, puis recommencez.");
+    }
+}

@@ -9,7 +9,9 @@
 #include "dbase/index.h"
 #include "dbase/layouts.h"
 #include "dbase/table.h"
+#include "dbase/paths.h"
 #include "shell/app_context.h"
+#include "shell/club_record.h"
 #include "shell/demo_data.h"
 #include "shell/pack_table.h"
 #include "shell/start_sequence.h"
@@ -291,4 +293,24 @@ TEST(DemoDataRoot, FolderTreeClubRecordAndPlayerFile) {
     shell::makeDemoDataRoot(dir / "again", {400, 601});
     EXPECT_EQ(readAll(dir / "again/VERU/PLAYER.DBF").substr(32), readAll(dir / "demo/VERU/PLAYER.DBF").substr(32));
     EXPECT_THROW(shell::makeDemoDataRoot(dir / "demo"), std::runtime_error);
+}
+
+TEST(ClubCheck, OneRuleForTheDialogTheStartAndTheCommandLine) {
+    shell::ClubRecord c;
+    c.designation = "Club";
+    c.dtName = "DT";
+    for (auto [number, complete] : {std::pair{0, false}, std::pair{99, false}, std::pair{100, true}, std::pair{601, true}}) {
+        c.number = number;
+        EXPECT_EQ(c.complete(), complete) << number;
+    }
+    // The command line refuses to write files for a club record the dialog would not accept.
+    testutil::TempDir dir;
+    shell::makeDemoDataRoot(dir / "demo", {400, 601});
+    auto record = shell::readClubFile(dbase::resolvePath(dir / "demo", shell::kClubFileName));
+    ASSERT_TRUE(record);
+    record->number = 42;
+    shell::writeClubFile(dbase::resolvePath(dir / "demo", shell::kClubFileName), *record);
+    auto out = testutil::run(std::string(GAMBETTO_CLI) + " --root " + testutil::quote(dir / "demo") + " send-24l --name X 2>&1");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.out.find("club number above 99"), std::string::npos) << out.out;
 }

@@ -8,8 +8,9 @@ namespace cli {
 
 std::optional<shell::ClubRecord> clubRecordForFiles(Context& ctx) {
     const auto& club = ctx.club();
-    if (!club || club->number == 0) {
-        *ctx.err << "gambetto-cli: the club record DATAS\\Club.inf is missing or has no club number\n";
+    if (!club || !club->complete()) {
+        *ctx.err << "gambetto-cli: the club record DATAS\\Club.inf is missing or incomplete (it needs a club number above 99, "
+                    "the club's designation and the DT's name)\n";
         return std::nullopt;
     }
     return club;

@@ -57,9 +57,22 @@ void DatasetModel::setColumnTitle(int column, const QString& title) {
 
 void DatasetModel::reload() {
     beginResetModel();
-    cache_.clear();
+    // While a row is being edited the others cannot be read (the cursor stays on the edited row)
+    // nor can they have changed through this dataset: the rows already read are kept.
+    const bool browsing = !dataset_ || dataset_->state() == dbase::Dataset::State::Browse;
+    if (browsing) cache_.clear();
     rows_ = dataset_ ? static_cast<int>(dataset_->rowCount()) : 0;
     endResetModel();
+    if (browsing && dataset_ && rows_ > 0) {
+        // The rows on show are read now, so that they stay on show when an edit or an insert starts
+        // before the next paint.
+        try {
+            fetchBlock(std::max(0, currentRow()));
+            if (view_ && view_->rowAt(0) >= 0) fetchBlock(view_->rowAt(0));
+        } catch (const std::exception&) {
+            // Read again on demand.
+        }
+    }
     syncSelection();
 }
 
@@ -79,9 +92,10 @@ int DatasetModel::currentRow() const {
 bool DatasetModel::moveTo(int row) {
     if (!dataset_ || row < 0 || row >= rowCount()) return false;
     if (row == currentRow()) return true;
-    // Leaving a row being edited posts it first (a refusal reaches the caller, the row stays).
+    // Leaving a row being edited posts it first, with what the window's boxes hold (a refusal
+    // reaches the caller, the row stays).
     if (dataset_->state() != dbase::Dataset::State::Browse) {
-        dataset_->post();
+        postPending();
         reload();
         if (row >= rows_) row = rows_ - 1;
     }
@@ -89,6 +103,12 @@ bool DatasetModel::moveTo(int row) {
     syncSelection();
     emit datasetChanged();
     return ok;
+}
+
+void DatasetModel::postPending() {
+    if (!dataset_ || dataset_->state() == dbase::Dataset::State::Browse) return;
+    if (beforeLeave) beforeLeave();
+    dataset_->post();
 }
 
 void DatasetModel::attachView(QTableView* view) {
@@ -279,7 +299,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
 }
 
 void DatasetModel::refuse(const QString& text) {
-    if (onRefusal) onRefusal(text);
+    if (onRefusal && !text.isEmpty()) onRefusal(text);
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -323,9 +343,20 @@ bool DatasetModel::setCell(int row, int field, const dbase::Value& value) {
             return true;
         }
         if (!moveTo(row)) return false;
+        if (postOnLeave_ && rows_ <= static_cast<int>(kCacheLimit)) {
+            // The other rows stay on show while this one is edited: they are read now.
+            for (int r = 0; r < rows_; r += kBlock)
+                if (!cache_.count(r)) fetchBlock(r);
+        }
         dataset_->edit();
         started = true;
         dataset_->setField(field, value);
+        if (postOnLeave_) {
+            // The row is posted as a whole when the user leaves it.
+            currentRowChanged();
+            emit datasetChanged();
+            return true;
+        }
         dataset_->post();
     } catch (const std::exception& e) {
         // Refused by a rule or by the engine: nothing is written.

@@ -43,7 +43,16 @@ public:
     bool isReadOnly() const { return readOnly_; }
 
     // Shows a refused edit or a value that cannot be stored (the text as the engine or the rule gives it).
+    // An empty text is a refusal already shown to the user.
     std::function<void(const QString&)> onRefusal;
+    // Runs before a row being edited is left: a window takes its entry boxes into the row here. An
+    // exception cancels the move (the row and the boxes stay as the user left them).
+    std::function<void()> beforeLeave;
+    // Cells of a row are collected while the user stays on the row and posted together when the row
+    // is left (a grid whose rules check the row as a whole); otherwise each cell is posted at once.
+    void setPostOnLeave(bool on) { postOnLeave_ = on; }
+    // Takes the pending row through beforeLeave and posts it; a refusal reaches the caller.
+    void postPending();
 
     // The rows changed (a post, a delete, a move made elsewhere, a new state): reads them again.
     void reload();
@@ -91,6 +100,7 @@ private:
     std::vector<Column> columns_;
     std::vector<int> fieldIndexes_;
     bool readOnly_ = false;
+    bool postOnLeave_ = false;
     mutable int rows_ = 0;  // visible rows of the dataset when last read
     mutable std::unordered_map<int, dbase::Record> cache_;
     QPointer<QTableView> view_;

@@ -25,7 +25,8 @@ std::string numberText(const dbase::Value& v) { return v.isNumber() ? std::to_st
 void installSendAction(TFrmPart24L& window, shell::AppContext& ctx, shell::UserDialogs& dialogs) {
     window.envoiVeruAction = [&ctx, &dialogs](TFrmPart24L& w) {
         games::GamesRegister& reg = w.gamesRegister();
-        if (reg.games().state() != dbase::Dataset::State::Browse) reg.games().post();  // a refusal reaches the window
+        // The game being typed goes through the boxes and the rules first; a refusal sends nothing.
+        if (!w.postPending()) return;
         games::SendOptions o;
         o.root = ctx.dataRoot;
         o.club = ctx.club;
@@ -52,11 +53,11 @@ void installSendAction(TFrmPart24L& window, shell::AppContext& ctx, shell::UserD
         } catch (const std::exception& e) {
             QApplication::restoreOverrideCursor();
             dialogs.message(e.what(), shell::MessageStyle::Error);
-            reg.games().refresh();
+            w.afterWriter();
             return;
         }
         QApplication::restoreOverrideCursor();
-        reg.games().refresh();
+        w.afterWriter();
     };
 }
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QTableView>
 #include <QToolButton>
@@ -104,6 +105,10 @@ void TFrmGrille::buildUi() {
     gridModel_->onRefusal = [this](const QString& text) {
         if (!text.isEmpty()) dialogs_.message(text.toStdString(), shell::MessageStyle::Error);
     };
+    // A player's matricule, name and rating are checked together: the row is posted when the user
+    // leaves it (a foreign player needs all three).
+    gridModel_->setPostOnLeave(true);
+    DBGridGrille->installEventFilter(this);
     DBGridGrille->setModel(gridModel_);
     connect(DBGridGrille, &QTableView::clicked, this, &TFrmGrille::DBGridGrilleCellClick);
     connect(DBGridGrille, &QTableView::doubleClicked, this, &TFrmGrille::DBGridGrilleDblClick);
@@ -237,8 +242,22 @@ void TFrmGrille::afterChange() {
     gridModel_->reload();
 }
 
+bool TFrmGrille::postRow() {
+    if (!grid_ || grid_->rows().state() == dbase::Dataset::State::Browse) return true;
+    try {
+        gridModel_->postPending();
+    } catch (const std::exception& e) {
+        // Refused: the row stays as typed, to be completed or abandoned (Escape).
+        if (*e.what()) dialogs_.message(e.what(), shell::MessageStyle::Error);
+        gridModel_->currentRowChanged();
+        return false;
+    }
+    gridModel_->reload();
+    return true;
+}
+
 void TFrmGrille::MenuTotauxSBClick() {
-    if (!grid_) return;
+    if (!grid_ || !postRow()) return;
     setBusy(true);
     try {
         grid_->recompute();
@@ -253,6 +272,7 @@ void TFrmGrille::MenuTotauxSBClick() {
 
 void TFrmGrille::DBGridGrilleCellClick(const QModelIndex& index) {
     if (!grid_ || !index.isValid()) return;
+    if (index.column() >= kForfait && !postRow()) return;
     const int player = index.row() + 1;
     const QPoint at = DBGridGrille->viewport()->mapToGlobal(DBGridGrille->visualRect(index).center());
     if (index.column() == kForfait) {
@@ -278,7 +298,8 @@ void TFrmGrille::DBGridGrilleCellClick(const QModelIndex& index) {
     }
     const auto opponent = grid_->opponentForClick(player, column);
     if (!opponent) return;
-    auto nameOf = [this](int k) { return q(grid_->gridTable()->read(static_cast<uint32_t>(k)).get("NOM_PRENOM").textOr()).trimmed(); };
+    // Players are named by their row of the grid (player k is row k - 1), whatever their record numbers.
+    auto nameOf = [this](int k) { return gridModel_->index(k - 1, kName).data().toString().trimmed(); };
     PopupMenuScores->clear();
     PopupMenuScores->addAction(nameOf(player))->setEnabled(false);
     PopupMenuScores->addAction(nameOf(*opponent))->setEnabled(false);
@@ -339,6 +360,13 @@ void TFrmGrille::HidePlayerBox() {
 }
 
 bool TFrmGrille::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGridGrille && event->type() == QEvent::KeyPress && grid_ &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && grid_->rows().state() != dbase::Dataset::State::Browse) {
+        // Escape abandons what was typed in the row.
+        grid_->rows().cancel();
+        gridModel_->reload();
+        return true;
+    }
     if ((watched == EditNom || watched == DBGridPlayer) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -370,7 +398,7 @@ void TFrmGrille::printGrid(const std::filesystem::path& table, bool zoomAllowed)
 }
 
 void TFrmGrille::MenuImprimerGrilleClubClick() {
-    if (!grid_) return;
+    if (!grid_ || !postRow()) return;
     try {
         setBusy(true);
         games::GridPrintSource source = games::prepareGridPrint(*grid_, dialogs_);
@@ -384,7 +412,7 @@ void TFrmGrille::MenuImprimerGrilleClubClick() {
 }
 
 void TFrmGrille::Transfert24LpourELO1Click() {
-    if (!grid_) return;
+    if (!grid_ || !postRow()) return;
     try {
         games::transferGridEarly(*grid_, ctx_.today, dialogs_);
     } catch (const std::exception& e) {
@@ -393,7 +421,7 @@ void TFrmGrille::Transfert24LpourELO1Click() {
 }
 
 void TFrmGrille::MenuEnvoiVERUClick() {
-    if (!grid_) return;
+    if (!grid_ || !postRow()) return;
     games::GridSendOptions o;
     o.club = ctx_.club;
     o.programVersion = shell::GetProgramVersion();
@@ -412,11 +440,21 @@ void TFrmGrille::MenuEnvoiVERUClick() {
 void TFrmGrille::SpeedButton6Click() { TFrmHelp::showHelp(10); }
 
 void TFrmGrille::MenuQuitterClick() {
+    if (!postRow()) return;
     gridModel_->setDataset(nullptr);
     playerModel_->setDataset(nullptr);
     grid_.reset();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
     else close();
+}
+
+void TFrmGrille::closeEvent(QCloseEvent* event) {
+    // A row being typed is posted first; a refusal keeps the window open.
+    if (!postRow()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void registerGrilleWindow() {

@@ -68,8 +68,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Posts the row being typed; a refusal is shown and the row stays as typed (false).
+    bool postRow();
     void buildUi();
     void applyCaptions();
     void afterChange();

@@ -17,10 +17,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,6 +38,7 @@
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
 #include "gui/shell/TFrmHelp.h"
+#include "shell/engine_messages.h"
 #include "shell/texts.h"
 #include "tournaments/register.h"
 
@@ -51,8 +54,8 @@ QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kHelpContext = 9;
 
-// The date box: the century is the fixed literal 20, so only years 2000-2099 can be typed.
-const QString kDateMask = QStringLiteral("99/99/2\\099;_");
+// The date box: the year in two digits (the program's two-digit-year window) or in four.
+const QString kDateMask = QStringLiteral("99/99/9999;_");
 const QString kFilterDateMask = QStringLiteral("99/99/9999;_");
 
 // Grey, read-only boxes are filled by the look-ups; white ones take the user's typing.
@@ -492,6 +495,8 @@ void TFrmPart24L::connectSignals() {
         if (b == DBNavigator::Insert && games().state() == State::Insert) newGameStarted();
     });
     model_->onRefusal = [this](const QString& text) { showError(text); };
+    // Clicking another game takes the boxes into the game being edited before it is posted.
+    model_->beforeLeave = [this] { flushFields(); };
     connect(model_, &DatasetModel::datasetChanged, this, [this] { afterChange(); });
 
     // Typing in a box edits the game, as a data-aware box does.
@@ -526,7 +531,8 @@ void TFrmPart24L::connectSignals() {
     for (QLineEdit* e : {nomB_, nomN_}) {
         connect(e, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (!playerGroup_->isVisible()) return;
-            register_->searchName(text.toStdString());
+            // The player file's names are in capitals: the search is made on the typed text in capitals.
+            register_->searchName(text.toUpper().toStdString());
             playerModel_->syncSelection();
         });
     }
@@ -734,7 +740,9 @@ void TFrmPart24L::updateRecNo() {
     recNo_->setText(QStringLiteral("  N°: %1 / %2").arg(ds.recNo()).arg(ds.table().recordCount()));
 }
 
-void TFrmPart24L::showError(const QString& text) { dialogs_.message(text.toStdString(), shell::MessageStyle::Warning); }
+void TFrmPart24L::showError(const QString& text) {
+    if (text.isEmpty()) return;  // a refusal the user chose in a question, already answered
+    dialogs_.message(text.toStdString(), shell::MessageStyle::Warning); }
 
 bool TFrmPart24L::post() {
     if (!flushSafely()) return false;
@@ -1049,7 +1057,11 @@ bool TFrmPart24L::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (type == QEvent::FocusIn) {
-        if (watched == date_) hidePlayerSearch();
+        if (watched == date_) {
+            hidePlayerSearch();
+            // A click in the date selects it whole: a date typed over it never keeps digits of the old one.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) QTimer::singleShot(0, date_, &QLineEdit::selectAll);
+        }
         if (watched == matB_ || watched == matN_) {
             hidePlayerSearch();
             lookupTarget_.reset();
@@ -1097,11 +1109,31 @@ void TFrmPart24L::notAvailable() {
 }
 
 void TFrmPart24L::MenuEnvoiVERUClick() {
+    // The game being typed is taken and posted first: a refusal is shown and nothing is sent.
+    if (!post()) return;
     emit envoiVeruRequested();
-    if (envoiVeruAction)
-        envoiVeruAction(*this);
-    else if (receivers(SIGNAL(envoiVeruRequested())) == 0)
-        notAvailable();
+    try {
+        if (envoiVeruAction)
+            envoiVeruAction(*this);
+        else if (receivers(SIGNAL(envoiVeruRequested())) == 0)
+            notAvailable();
+    } catch (const std::exception& e) {
+        showError(q(e.what()));
+        afterChange();
+    }
+}
+
+void TFrmPart24L::afterWriter() {
+    register_->filterOff();
+    setWindowTitle(QStringLiteral("Filtre OFF"));
+    tournamentList_ = TournamentList::All;
+    fillTournaments();
+    try {
+        games().refresh();
+    } catch (const std::exception& e) {
+        showError(q(e.what()));
+    }
+    afterChange();
 }
 
 void TFrmPart24L::SpeedButtonUpDateDatasClick() { updateDatasAction ? updateDatasAction(*this) : notAvailable(); }
@@ -1109,7 +1141,13 @@ void TFrmPart24L::SpeedButtonImport24LClick() { importAction ? importAction(*thi
 void TFrmPart24L::SpeedButtonTournoisFideClick() { tournoisFideAction ? tournoisFideAction(*this) : notAvailable(); }
 void TFrmPart24L::SpeedButtonFIDENEWClick() { fideNewAction ? fideNewAction(*this) : notAvailable(); }
 
-void TFrmPart24L::MenuQuitterClick() { close(); }
+void TFrmPart24L::MenuQuitterClick() {
+    // In the main window the frame closes with the form (and the "24" button opens it again).
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
 
 void TFrmPart24L::SpeedButtonHelpClick() { TFrmHelp::showHelp(kHelpContext); }
 
@@ -1203,7 +1241,7 @@ void TFrmPart24L::SpeedButtonPackClick() {
     try {
         dbase::packTable(&ds.table());
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     try {
         if (ds.table().isExclusive()) ds.table().reopen(dbase::OpenMode::Shared);

@@ -48,6 +48,13 @@ public:
 
     // Tools of other parts of the program, set by the code that provides them; while one is missing
     // its button says the function is not available yet.
+    // Takes the boxes into the game being edited and posts it; a refusal is shown and the game stays
+    // as typed (false). True when nothing is pending.
+    bool postPending() { return post(); }
+    // After a writer changed the games table behind the window: the filter is removed and the rows
+    // are read again.
+    void afterWriter();
+
     std::function<void(TFrmPart24L&)> envoiVeruAction, updateDatasAction, importAction, tournoisFideAction,
         fideNewAction;
 

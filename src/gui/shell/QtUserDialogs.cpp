@@ -41,8 +41,11 @@ bool QtUserDialogs::confirm(const std::string& text) {
 
 std::optional<std::string> QtUserDialogs::fileName(const std::string& title, const std::string& filter,
                                                    const std::string& folder, bool save) {
+    // The writers ask their own question about an existing file ("Le fichier existe déjà!"): Qt's
+    // own would come first and could not keep the file.
     const QString f = save ? QFileDialog::getSaveFileName(parent_, QString::fromStdString(title),
-                                                          QString::fromStdString(folder), qtFilter(filter))
+                                                          QString::fromStdString(folder), qtFilter(filter), nullptr,
+                                                          QFileDialog::DontConfirmOverwrite)
                            : QFileDialog::getOpenFileName(parent_, QString::fromStdString(title),
                                                           QString::fromStdString(folder), qtFilter(filter));
     if (f.isEmpty()) return std::nullopt;

@@ -247,7 +247,11 @@ shell::ClubRecord TFrmClub::recordFromControls() const {
 }
 
 void TFrmClub::updateOkState() {
-    ok_->setEnabled(!designClub_->text().isEmpty() && number_ > 99 && !dt_->text().isEmpty());
+    shell::ClubRecord c;
+    c.number = number_;
+    c.designation = designClub_->text().toStdString();
+    c.dtName = dt_->text().toStdString();
+    ok_->setEnabled(c.complete());
 }
 
 bool TFrmClub::eventFilter(QObject* watched, QEvent* event) {

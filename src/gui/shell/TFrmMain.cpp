@@ -32,6 +32,8 @@
 #include "gui/shell/TFrmHelp.h"
 #include "shell/addresses.h"
 #include "shell/program_version.h"
+#include "dbase/error.h"
+#include "shell/engine_messages.h"
 #include "shell/texts.h"
 
 namespace gui {
@@ -369,6 +371,43 @@ void TFrmMain::ApplyMenuCaptions() {
 
 bool TFrmMain::startPanelVisible() const { return panel1_->isVisibleTo(const_cast<TFrmMain*>(this)); }
 
+bool TFrmMain::explainFailure(const std::exception& e, shell::UserDialogs& dialogs) {
+    const auto* error = dynamic_cast<const dbase::Error*>(&e);
+    if (error && error->kind() == dbase::ErrorKind::InUse) {
+        // The tables the program's own windows keep open, and those windows.
+        struct Holder {
+            const char* file;
+            const char* window;
+            const char* fr;
+            const char* nl;
+        };
+        static const Holder holders[] = {
+            {"PART24L.DBF", "TFrmPart24L", "la fenêtre 24 lignes", "het venster 24 lijnen"},
+            {"JRCLUB.DBF", "TFrmJoueursClub", "la fenêtre Joueurs du club", "het venster Spelers van de club"},
+        };
+        TFrmMain* main = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<TFrmMain*>(w)) main = m;
+        const QString file = QString::fromStdString(error->file()).toUpper();
+        for (const Holder& h : holders) {
+            const QString className = QString::fromLatin1(h.window);
+            if (file != QLatin1String(h.file) || !main || !main->childWindow(className)) continue;
+            const std::string window = tx(h.fr, h.nl);
+            const std::string text =
+                error->file() + tx(" est ouverte dans " + window + ".\nFermez d'abord " + window + ".\n\nLa fermer maintenant ?",
+                                   " is geopend in " + window + ".\nSluit eerst " + window + ".\n\nNu sluiten?");
+            if (!dialogs.question(text)) return false;
+            QMdiSubWindow* sub = main->children_.value(className);
+            if (!sub || !sub->close()) return false;  // the window kept itself open (its own question)
+            // Freed now rather than when the event loop runs again: the table is released at once.
+            delete sub;
+            return true;
+        }
+    }
+    dialogs.message(shell::userMessage(e), shell::MessageStyle::Error);
+    return false;
+}
+
 QWidget* TFrmMain::childWindow(const QString& className) const {
     auto it = children_.find(className);
     if (it == children_.end() || !*it) return nullptr;
@@ -412,7 +451,15 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
         QSettings settings(geometryFile_, QSettings::IniFormat);
         settings.setValue(QStringLiteral("MainWindow/geometry"), saveGeometry());
     }
-    mdi_->closeAllSubWindows();
+    // Every child window is asked; one that refuses (the user keeps a game being typed) keeps the
+    // program open.
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (!sub->close()) {
+            mdi_->setActiveSubWindow(sub);
+            event->ignore();
+            return;
+        }
+    }
     if (auto* h = TFrmHelp::instance()) h->close();
     QLocale::setDefault(savedLocale_);
     event->accept();

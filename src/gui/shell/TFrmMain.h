@@ -57,6 +57,11 @@ public:
     // (kept in `file`); maximised the first time. From then on closing the window saves them.
     void showWithSavedGeometry(const QString& file);
 
+    // Shows a failure in the user's language. When an engine table is in use by one of the program's
+    // own child windows, names that window and offers to close it: true when it was closed, so that
+    // the caller may try again.
+    static bool explainFailure(const std::exception& e, shell::UserDialogs& dialogs);
+
     // The club check run after OK: while the record is incomplete, the message then the club dialog.
     void runClubCheck();
 

@@ -9,6 +9,7 @@
 
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
+#include "gui/shell/TFrmMain.h"
 #include "gui/tournaments/TFrmTournois.h"
 #include "shell/texts.h"
 #include "tournaments/performance.h"
@@ -50,6 +51,21 @@ void askNumber(TFrmTournois& w) {
     edit->setFocus();
 }
 
+// Runs a computation that opens the games table exclusively. A failure is shown in the user's
+// language; when one of the program's windows holds the table and the user lets it close, the
+// computation runs again.
+template <typename F>
+void withTablesFreed(shell::UserDialogs& dialogs, F&& run) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            run();
+            return;
+        } catch (const std::exception& e) {
+            if (!TFrmMain::explainFailure(e, dialogs)) return;
+        }
+    }
+}
+
 }  // namespace
 
 void installPerformanceActions(TFrmTournois& w, shell::AppContext& ctx, shell::UserDialogs& dialogs) {
@@ -62,7 +78,7 @@ void installPerformanceActions(TFrmTournois& w, shell::AppContext& ctx, shell::U
         const dbase::Record* t = currentTournament(win);
         if (!t) return;
         const std::string id = dbase::trimBlanks(t->get("ID").textOr());
-        try {
+        withTablesFreed(dialogs, [&] {
             const auto rows = tournaments::performanceList(ctx.dataRoot, id, tablesOf(ctx));
             TFrmReports* holder = win.reportHolder();
             holder->setTextDensity(tournaments::kPerformanceCharsPerInch, tournaments::kPerformanceLinesPerInch);
@@ -73,9 +89,7 @@ void installPerformanceActions(TFrmTournois& w, shell::AppContext& ctx, shell::U
                                                    dbase::trimBlanks(t->get("SERIE").textOr())};
             tournaments::setReportPerformJoueurs(holder->report(tournaments::kReportPerformJoueurs), heading, ctx.club, rows);
             holder->runReport(tournaments::kReportPerformJoueurs);
-        } catch (const std::exception& e) {
-            dialogs.message(e.what(), shell::MessageStyle::Error);
-        }
+        });
     };
     w.playerGamesAction = [pending](TFrmTournois& win) {
         const dbase::Record* t = currentTournament(win);
@@ -93,7 +107,7 @@ void installPerformanceActions(TFrmTournois& w, shell::AppContext& ctx, shell::U
         if (!*pending) return;
         const PendingList list = **pending;
         pending->reset();
-        try {
+        withTablesFreed(dialogs, [&] {
             // A text that is not a number is refused before any look-up.
             const std::optional<int> number = tournaments::parseMatricule(edit->text().toStdString());
             const std::optional<tournaments::ChosenPlayer> player =
@@ -113,9 +127,7 @@ void installPerformanceActions(TFrmTournois& w, shell::AppContext& ctx, shell::U
             holder->openProject();
             tournaments::setReportPartJr(holder->report(tournaments::kReportPartJr), list.title, player->number, rows);
             holder->runReport(tournaments::kReportPartJr);
-        } catch (const std::exception& e) {
-            dialogs.message(e.what(), shell::MessageStyle::Error);
-        }
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "dbase/value.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDate>
 #include <QEvent>
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -26,6 +28,7 @@
 #include "gui/reports/tfrmreports.h"
 #include "gui/shell/TFrmHelp.h"
 #include "gui/shell/TFrmMain.h"
+#include "shell/engine_messages.h"
 #include "shell/texts.h"
 
 namespace gui {
@@ -257,12 +260,19 @@ void TFrmJoueursClub::buildWidgets() {
     connect(search_, &QLineEdit::returnPressed, this, &TFrmJoueursClub::EditRechercheKeyEnter);
 
     navigator_->setDataset(&register_->members(), model_);
-    navigator_->beforeAction = [this](DBNavigator::Button) { flushFields(); };
+    // Every way of leaving the row (navigator, grid click) first takes the boxes into it; a text that
+    // is no value of its field keeps the row and the boxes as they are.
+    navigator_->beforeAction = [this](DBNavigator::Button b) {
+        if (b != DBNavigator::Cancel) takeFields();
+    };
+    model_->beforeLeave = [this] { takeFields(); };
+    model_->onRefusal = [this](const QString& text) { showError(text); };
     navigator_->insertAction = [this] {
         register_->members().append();
         numberTyped_ = false;
         matricule_->setFocus();
     };
+    navigator_->confirmDelete = [this] { return dialogs_.confirm(tx("Supprimer l'enregistrement ?", "Record verwijderen?")); };
     navigator_->onError = [this](const QString& text) { showError(text); };
     connect(navigator_, &DBNavigator::clicked, this, [this] { afterMove(); });
     connect(model_, &DatasetModel::datasetChanged, this, [this] { loadFields(); });
@@ -352,26 +362,30 @@ void TFrmJoueursClub::loadFields() {
     navigator_->updateButtons();
 }
 
-bool TFrmJoueursClub::flushFields() {
+void TFrmJoueursClub::takeFields() {
     dbase::Dataset& ds = register_->members();
-    if (ds.state() == State::Browse) return true;
+    if (ds.state() == State::Browse) return;
     const auto& fields = ds.table().fields();
-    try {
-        for (const Binding& b : bindings_) {
-            const int fi = ds.table().fieldIndex(b.field);
-            dbase::Value v;
-            if (auto* e = qobject_cast<QLineEdit*>(b.widget)) {
-                QString text = e->text();
-                if (b.field[0] == 'R' && b.field[1] >= '0' && b.field[1] <= '9') text = text.toUpper();  // availability R, E, -
-                v = DatasetModel::parseText(fields[static_cast<size_t>(fi)], text);
-                if (v.isText()) v = dbase::Value::text(dbase::trimBlanks(v.asText()));
-            } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.widget)) {
-                v = dbase::Value::text(m->toPlainText().toStdString());
-            } else if (auto* c = qobject_cast<QCheckBox*>(b.widget)) {
-                v = dbase::Value::logical(c->isChecked());
-            }
-            ds.setField(fi, v);
+    for (const Binding& b : bindings_) {
+        const int fi = ds.table().fieldIndex(b.field);
+        dbase::Value v;
+        if (auto* e = qobject_cast<QLineEdit*>(b.widget)) {
+            QString text = e->text();
+            if (b.field[0] == 'R' && b.field[1] >= '0' && b.field[1] <= '9') text = text.toUpper();  // availability R, E, -
+            v = DatasetModel::parseText(fields[static_cast<size_t>(fi)], text);
+            if (v.isText()) v = dbase::Value::text(dbase::trimBlanks(v.asText()));
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.widget)) {
+            v = dbase::Value::text(m->toPlainText().toStdString());
+        } else if (auto* c = qobject_cast<QCheckBox*>(b.widget)) {
+            v = dbase::Value::logical(c->isChecked());
         }
+        ds.setField(fi, v);
+    }
+}
+
+bool TFrmJoueursClub::flushFields() {
+    try {
+        takeFields();
     } catch (const std::exception& e) {
         showError(q(e.what()));
         return false;
@@ -414,8 +428,33 @@ void TFrmJoueursClub::afterMove() {
 void TFrmJoueursClub::showError(const QString& text) { dialogs_.message(text.toStdString(), shell::MessageStyle::Error); }
 
 bool TFrmJoueursClub::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) FormActivate();
+    if (e->type() == QEvent::Show && !shown_) {
+        // The window opens: its activation runs once now, then each time the user switches to it
+        // from another child window. Message boxes and previews, which only take the focus of the
+        // main window for a while, leave it alone.
+        shown_ = true;
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
+            lastActive_ = sub;
+            connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+                if (!active) return;
+                const bool switchedTo = active == sub && lastActive_ != sub;
+                lastActive_ = active;
+                if (switchedTo) FormActivate();
+            });
+        }
+        FormActivate();
+    }
     return QWidget::event(e);
+}
+
+void TFrmJoueursClub::closeEvent(QCloseEvent* event) {
+    // A member being edited is posted first; a refusal keeps the window open with the user's input.
+    if (!postPending()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TFrmJoueursClub::FormActivate() {
@@ -465,6 +504,7 @@ void TFrmJoueursClub::EditRechercheChange(const QString& text) {
         search_->setCursorPosition(pos);
     }
     if (!inSearch_) EditRechercheEnter();
+    if (!inSearch_) return;  // the row being edited could not be posted: it stays, with the user's input
     register_->searchName(upper.toStdString());
     afterMove();
 }
@@ -538,7 +578,7 @@ void TFrmJoueursClub::SpeedButtonPackClick() {
     try {
         register_->pack();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e)));
     }
     afterMove();
 }
@@ -556,7 +596,7 @@ void registerJoueursClubWindow() {
         try {
             return new TFrmJoueursClub(main.context(), main.dialogs());
         } catch (const std::exception& e) {
-            main.dialogs().message(e.what(), shell::MessageStyle::Error);
+            main.dialogs().message(shell::userMessage(e), shell::MessageStyle::Error);
             return nullptr;
         }
     });

@@ -19,6 +19,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMdiSubWindow;
 class QPlainTextEdit;
 class QRadioButton;
 class QTableView;
@@ -60,6 +61,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -70,7 +72,9 @@ private:
     void buildWidgets();
     void applyTexts();
     void loadFields();
-    // Writes the controls into the row being edited; false (and the error shown) when refused.
+    // Writes the controls into the row being edited; throws when a text is not a value of its field.
+    void takeFields();
+    // The same, showing the refusal: false when refused.
     bool flushFields();
     bool postPending();
     void autoEdit();
@@ -85,6 +89,8 @@ private:
     bool loading_ = false;
     bool numberTyped_ = false;
     bool inSearch_ = false;
+    bool shown_ = false;
+    QPointer<QMdiSubWindow> lastActive_;  // the main window's active child window when last seen
     QString savedTitle_;
     std::string savedTag_;
     std::vector<Binding> bindings_;

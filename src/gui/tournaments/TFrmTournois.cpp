@@ -29,6 +29,7 @@
 #include "gui/reports/tfrmreports.h"
 #include "gui/shell/TFrmHelp.h"
 #include "gui/shell/TFrmMain.h"
+#include "shell/engine_messages.h"
 #include "shell/texts.h"
 #include "tournaments/berger.h"
 #include "tournaments/report_appar.h"
@@ -229,6 +230,8 @@ void TFrmTournois::buildWidgets() {
     model_ = new DatasetModel(this);
     model_->attachView(grid_);
     model_->onRefusal = [this](const QString& text) { showError(text); };
+    // Clicking another tournament takes the boxes into the row being edited before it is posted.
+    model_->beforeLeave = [this] { flushFields(); };
     connect(model_, &DatasetModel::datasetChanged, this, [this] { DBNavigator1Click(); });
     grid_->verticalHeader()->setDefaultSectionSize(22);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -238,7 +241,9 @@ void TFrmTournois::buildWidgets() {
     labelNbrJou_ = makeLabel(gridGroup_, "LabelNbrJou");
     nbrJou_ = new QSpinBox(gridGroup_);
     nbrJou_->setObjectName(QStringLiteral("DBEditNbrJou"));
-    nbrJou_->setRange(0, 32);
+    // The box shows every value the field can hold: the player limit of the type is the rule's, never
+    // a display limit that would change the stored count.
+    nbrJou_->setRange(0, 99);
     nbrJou_->setSpecialValueText(QStringLiteral(" "));  // 0: not entered
     labelType_ = makeLabel(gridGroup_, "LabelType");
     type_ = new QComboBox(gridGroup_);
@@ -556,7 +561,6 @@ void TFrmTournois::loadFields() {
         formItems_[i]->setChecked(i == form);
         formItems_[i]->setAutoExclusive(true);
     }
-    nbrJou_->setMaximum(register_->maxPlayers());
     loading_ = false;
 }
 
@@ -565,6 +569,8 @@ void TFrmTournois::flushFields() {
     if (ds.state() == State::Browse) return;
     const auto& fields = ds.table().fields();
     for (const Binding& b : bindings_) {
+        // A disabled box cannot have been changed: its value stays as stored.
+        if (!b.widget->isEnabled()) continue;
         const int fi = ds.table().fieldIndex(b.field);
         const auto& def = fields[static_cast<size_t>(fi)];
         dbase::Value v;
@@ -681,8 +687,13 @@ void TFrmTournois::DBEditDebutExit() {
 }
 
 void TFrmTournois::DBComboBoxTypeChange() {
-    // 16 players at most in a double round-robin: the grid table has 32 result columns.
-    nbrJou_->setMaximum(type_->currentText() == QStringLiteral("Double") ? 16 : 32);
+    // 16 players at most in a double round-robin (the grid table has 32 result columns): a count
+    // over the type's limit is pointed out at once and refused by the post, never cut.
+    if (loading_) return;
+    const int max = type_->currentText() == QStringLiteral("Double") ? 16 : 32;
+    if (nbrJou_->value() > max)
+        showError(q((tx("Le nombre de joueurs doit être compris entre 2 et ", "Het aantal spelers moet liggen tussen 2 en ") +
+                     std::to_string(max) + ".").c_str()));
 }
 
 void TFrmTournois::SpeedButton1Click() {
@@ -714,7 +725,7 @@ void TFrmTournois::SpeedButtonPackClick() {
         ds.table().reopen(dbase::OpenMode::Shared);
         ds.refresh();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     afterChange();
 }
@@ -823,7 +834,7 @@ void registerTournamentWindow() {
             installPerformanceActions(*w, main.context(), main.dialogs());
             return w;
         } catch (const std::exception& e) {
-            main.dialogs().message(e.what(), shell::MessageStyle::Error);
+            main.dialogs().message(shell::userMessage(e), shell::MessageStyle::Error);
             return nullptr;
         }
     });

@@ -130,17 +130,25 @@ private slots:
         const int mats[] = {12345, 23456, 34567, 45678};
         for (int k = 0; k < 4; ++k) typeCell(m, k, gui::TFrmGrille::kMatricule, QString::number(mats[k]));
         QCOMPARE(m->index(1, gui::TFrmGrille::kName).data().toString(), QString("MARTIN Luc"));
-        // An unknown matricule is refused with its message.
-        QVERIFY(!m->setData(m->index(4, gui::TFrmGrille::kMatricule), "99999", Qt::EditRole));
+        // A row is checked as a whole when the user leaves it. An unknown matricule: refused, the
+        // move cancelled, the row kept as typed.
+        auto leaveTo = [view, m](int row) { view->setCurrentIndex(m->index(row, gui::TFrmGrille::kNumber)); };
+        typeCell(m, 4, gui::TFrmGrille::kMatricule, "99999");
+        leaveTo(0);
         QCOMPARE(d.messages.back().text, std::string("Matricule joueur n° 5\nNON ATTRIBUE dans \"PLAYER\""));
-        // A foreign player: matricule 0 with a name and a rating.
-        w.grid()->rows().gotoRow(4);
-        w.grid()->rows().edit();
+        QCOMPARE(w.grid()->rows().recNo(), 5u);
+        QCOMPARE(m->index(4, gui::TFrmGrille::kMatricule).data().toString(), QString("99999"));
+        // A foreign player typed cell by cell: matricule 0, a name and a rating, posted on leaving.
+        const size_t shownBefore = d.messages.size();
+        typeCell(m, 4, gui::TFrmGrille::kMatricule, "0");
         typeCell(m, 4, gui::TFrmGrille::kName, "SMITH John");
         typeCell(m, 4, gui::TFrmGrille::kElo, "2100");
-        typeCell(m, 4, gui::TFrmGrille::kMatricule, "0");
-        w.grid()->rows().post();
-        static_cast<gui::DatasetModel*>(m)->reload();
+        leaveTo(0);
+        QCOMPARE(d.messages.size(), shownBefore);
+        QCOMPARE(w.grid()->rows().recNo(), 1u);
+        QCOMPARE(w.grid()->gridTable()->read(5).get("NOM_PRENOM").asText(), std::string("SMITH John"));
+        QCOMPARE(w.grid()->gridTable()->read(5).get("ELO_CALCUL").asNumber(), 2100.0);
+        QCOMPARE(w.grid()->gridTable()->read(5).get("MATRICULE").asNumber(), 0.0);
 
         // Row 1 against 2: the menu is headed by both names, both cells written, totals follow.
         w.DBGridGrilleCellClick(m->index(0, gui::TFrmGrille::resultViewColumn(2)));
@@ -197,6 +205,28 @@ private slots:
         QVERIFY(!box->isVisible());
         QCOMPARE(w.grid()->gridTable()->read(2).get("MATRICULE").asNumber(), 45678.0);
         QCOMPARE(w.grid()->gridTable()->read(2).get("NOM_PRENOM").asText(), std::string("PEETERS Anne"));
+    }
+
+    // The pop-up names the players of the rows clicked, also when rows and record numbers differ
+    // (the first record deleted and written again at the end). Runs last: it changes the grid file.
+    void popUpNamesThePlayersOfTheRows() {
+        {
+            auto t = dbase::Table::open(gridFile().toStdString());
+            dbase::Record first = t->read(1);
+            t->setDeleted(1, true);
+            t->append(first);
+        }
+        shell::ScriptedDialogs d;
+        gui::TFrmGrille w(ctx, d);
+        QVERIFY(w.openGrid(gridFile()));
+        QAbstractItemModel* m = w.findChild<QTableView*>("DBGridGrille")->model();
+        // Rows 1 and 2 hold the players of records 2 and 3 (the earlier tests named them).
+        QCOMPARE(m->index(0, gui::TFrmGrille::kName).data().toString(), QString("PEETERS Anne"));
+        QCOMPARE(m->index(1, gui::TFrmGrille::kName).data().toString(), QString("NOUVEAU Paul"));
+        QStringList shown;
+        choose(w, QString(), &shown);  // the menu is left without a choice
+        w.DBGridGrilleCellClick(m->index(0, gui::TFrmGrille::resultViewColumn(2)));
+        QCOMPARE(shown.mid(0, 2), (QStringList{"PEETERS Anne", "NOUVEAU Paul"}));
     }
 };
 

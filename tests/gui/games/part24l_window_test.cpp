@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "games/report_part24l.h"
 #include "gui/common/DBNavigator.h"
 #include "gui/games/TFrmPart24L.h"
+#include "gui/shell/TFrmMain.h"
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
 #include "reports/layout.h"
@@ -262,6 +264,110 @@ private slots:
     }
 
     // An interclub game goes in without result nor matricules through the navigator.
+    // The year is the one typed, in four digits or in two; a date outside the tournament's dates
+    // asks first.
+    void dateKeepsTheTypedYear() {
+        {
+            auto t = dbase::Table::open(dbase::resolvePath(dir_, tournaments::kTournamentsTable));
+            dbase::Record r = t->read(1);
+            r.set("DEBUT", Value::date({2026, 1, 1}));
+            r.set("FIN", Value::date({2026, 6, 30}));
+            t->update(1, r);
+        }
+        open();
+        auto typeGame = [this](const QString& date, int board) {
+            edit("DBEditDate")->setFocus();
+            if (date.isEmpty()) {
+                edit("DBEditDate")->selectAll();
+                QTest::keyClick(edit("DBEditDate"), Qt::Key_Delete);
+                enter();
+            } else {
+                typeEnter(date);
+            }
+            typeEnter("26101$$");
+            typeEnter("1");
+            typeEnter("1");
+            typeEnter("a");
+            typeEnter(QString::number(board));
+            QTest::keyClick(focused(), Qt::Key_1);
+            enter();
+            typeEnter("1234");
+            typeEnter("3456");
+        };
+        auto postButton = child<gui::DBNavigator>(w_.get(), "DBNavigator1")->button(gui::DBNavigator::Post);
+        typeGame("18112026", 1);
+        QCOMPARE(edit("DBEditDate")->text(), QStringLiteral("18/11/2026"));
+        dialogs_.answers = {false};  // outside January - June: the user corrects it
+        QTest::mouseClick(postButton, Qt::LeftButton);
+        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(dialogs_.questions[0]).contains(QStringLiteral("18/11/2026")));
+        QCOMPARE(w_->games().state(), dbase::Dataset::State::Insert);
+        QCOMPARE(w_->games().table().recordCount(), 0u);
+        QCOMPARE(edit("DBEditDate")->text(), QStringLiteral("18/11/2026"));
+        dialogs_.answers = {true};  // or keeps it
+        QTest::mouseClick(postButton, Qt::LeftButton);
+        QCOMPARE(gameAt(1).get("DATE").asDate(), (dbase::Date{2026, 11, 18}));
+
+        QTest::mouseClick(child<gui::DBNavigator>(w_.get(), "DBNavigator1")->button(gui::DBNavigator::Insert), Qt::LeftButton);
+        typeGame("150326", 2);
+        QTest::mouseClick(postButton, Qt::LeftButton);
+        QCOMPARE(dialogs_.questions.size(), std::size_t(2));  // inside the tournament's dates: no question
+        QCOMPARE(gameAt(2).get("DATE").asDate(), (dbase::Date{2026, 3, 15}));
+
+        // No date at all: refused with what to do.
+        QTest::mouseClick(child<gui::DBNavigator>(w_.get(), "DBNavigator1")->button(gui::DBNavigator::Insert), Qt::LeftButton);
+        typeGame("", 3);
+        QTest::mouseClick(postButton, Qt::LeftButton);
+        QVERIFY(QString::fromStdString(lastMessage()).startsWith(QStringLiteral("Erreur! Date manquante!")));
+        QCOMPARE(w_->games().table().recordCount(), 2u);
+    }
+
+    // Closing the program while a game cannot be posted: "keep my game" keeps the program open.
+    void mainWindowStaysOpenWhenAGameIsKept() {
+        ctx_.dataRoot = dir_;
+        dialogs_ = {};
+        gui::TFrmMain::registerChildWindow(QStringLiteral("TFrmPart24L"), [](gui::TFrmMain& m) -> QWidget* {
+            return new TFrmPart24L(m.context(), m.dialogs());
+        });
+        gui::TFrmMain main(ctx_, dialogs_);
+        main.show();
+        main.Menu24LignesClick();
+        auto* games = qobject_cast<TFrmPart24L*>(main.childWindow(QStringLiteral("TFrmPart24L")));
+        QVERIFY(games);
+        QTest::mouseClick(child<gui::DBNavigator>(games, "DBNavigator1")->button(gui::DBNavigator::Insert), Qt::LeftButton);
+        auto* date = child<QLineEdit>(games, "DBEditDate");
+        date->setFocus();
+        type(date, QStringLiteral("010226"));
+        dialogs_.answers = {false};  // "Abandonner ses modifications ?" No
+        QVERIFY(!main.close());
+        QVERIFY(main.isVisible());
+        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
+        QCOMPARE(main.childWindow(QStringLiteral("TFrmPart24L")), games);
+        QCOMPARE(games->games().state(), dbase::Dataset::State::Insert);
+        dialogs_.answers = {true};
+        QVERIFY(main.close());
+    }
+
+    // The form's own close button closes its frame; the "24" button opens the register again.
+    void ownCloseButtonClosesTheFrame() {
+        ctx_.dataRoot = dir_;
+        dialogs_ = {};
+        gui::TFrmMain::registerChildWindow(QStringLiteral("TFrmPart24L"), [](gui::TFrmMain& m) -> QWidget* {
+            return new TFrmPart24L(m.context(), m.dialogs());
+        });
+        gui::TFrmMain main(ctx_, dialogs_);
+        main.show();
+        main.Menu24LignesClick();
+        QWidget* games = main.childWindow(QStringLiteral("TFrmPart24L"));
+        QVERIFY(games);
+        QTest::mouseClick(child<QToolButton>(games, "SpeedButtonQuitter"), Qt::LeftButton);
+        QTRY_VERIFY(!main.childWindow(QStringLiteral("TFrmPart24L")));
+        QVERIFY(main.mdiArea()->subWindowList().isEmpty());
+        main.Menu24LignesClick();
+        QVERIFY(main.childWindow(QStringLiteral("TFrmPart24L")));
+        QVERIFY(main.childWindow(QStringLiteral("TFrmPart24L"))->isVisible());
+    }
+
     void postsAnInterclubGameWithoutResult() {
         open();
         auto* nav = child<gui::DBNavigator>(w_.get(), "DBNavigator1");
@@ -298,9 +404,9 @@ private slots:
         QVERIFY(search->isVisible());
         QCOMPARE(search->title(), QStringLiteral("Nom joueur BLANCS"));
         QCOMPARE(focused(), edit("DBEditNomBlancs"));
-        type(focused(), QStringLiteral("DUPO"));
+        type(focused(), QStringLiteral("dupo"));  // typed in small letters: searched in capitals
         QCOMPARE(w_->gamesRegister().players()->field("NOM_PRENOM").asText().substr(0, 11), std::string("DUPOND Marc"));
-        type(focused(), QStringLiteral("NT"));
+        type(focused(), QStringLiteral("nt"));
         QCOMPARE(w_->gamesRegister().players()->field("MATRICULE").asNumber(), 1234.0);
         auto* grid = child<QTableView>(w_.get(), "DBGridPlayer");
         grid->setFocus();
@@ -317,7 +423,7 @@ private slots:
         w_->DBEditNomNoirsDblClick();
         QVERIFY(search->isVisible());
         QVERIFY(!edit("DBEditNomNoirs")->isReadOnly());
-        type(focused(), QString::fromUtf8("ÉMI"));
+        type(focused(), QString::fromUtf8("émi"));
         w_->DBGridPlayerDblClick();
         QCOMPARE(w_->games().field("MAT_N").asNumber(), 3456.0);
         QCOMPARE(w_->games().field("ELO_N").asNumber(), 2010.0);

@@ -3,7 +3,11 @@
 #include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +23,8 @@
 #include "gui/reports/tfrmreports.h"
 #include "gui/tournaments/JoueursClubPerformances.h"
 #include "gui/tournaments/TFrmJoueursClub.h"
+#include "gui/games/TFrmPart24L.h"
+#include "gui/shell/TFrmMain.h"
 #include "gui/tournaments/TFrmTournois.h"
 #include "shell/app_context.h"
 #include "shell/texts.h"
@@ -189,6 +195,163 @@ private slots:
 
         QTest::mouseClick(child<QToolButton>(w, "SpeedButtonQuitter"), Qt::LeftButton);
         QTRY_VERIFY(!w->isVisible());
+    }
+
+    void leavingAMemberKeepsWhatWasTyped() {
+        auto* w = new gui::TFrmJoueursClub(ctx_, dialogs_);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        auto* address = child<QLineEdit>(w, "DBEditAdresse");
+        auto* cotisation = child<QLineEdit>(w, "DBEditCotisation");
+        auto clickRow = [grid](int row) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        };
+        auto retype = [](QLineEdit* e, const char* text) {
+            e->selectAll();
+            QTest::keyClicks(e, text);
+        };
+        QCOMPARE(w->clubRegister().members().field("MATRICULE").integerOr(0), 100);
+        // A grid click, a navigator move: what was typed is stored first.
+        retype(address, "Rue Neuve 5");
+        clickRow(1);
+        QCOMPARE(w->clubRegister().members().field("MATRICULE").integerOr(0), 200);
+        QCOMPARE(QString::fromStdString(memberRow(w, 100).get("ADRESSE").textOr()).trimmed(), QStringLiteral("Rue Neuve 5"));
+        retype(address, "Place du Marche 2");
+        auto* nav = child<gui::DBNavigator>(w, "DBNavigator1");
+        QTest::mouseClick(nav->button(gui::DBNavigator::Insert), Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(memberRow(w, 200).get("ADRESSE").textOr()).trimmed(), QStringLiteral("Place du Marche 2"));
+        QVERIFY(dialogs_.messages.empty());
+        QTest::mouseClick(nav->button(gui::DBNavigator::Cancel), Qt::LeftButton);
+
+        // A text that is no number: the move is cancelled, the message shown, the typing kept.
+        clickRow(2);
+        QCOMPARE(w->clubRegister().members().field("MATRICULE").integerOr(0), 400);
+        retype(cotisation, "x");
+        retype(address, "Quai 9");
+        clickRow(0);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(w->clubRegister().members().field("MATRICULE").integerOr(0), 400);
+        QCOMPARE(address->text(), QStringLiteral("Quai 9"));
+        QCOMPARE(cotisation->text(), QStringLiteral("x"));
+
+        // Closing the window stores the member.
+        retype(cotisation, "2");
+        QPointer<gui::TFrmJoueursClub> closing(w);
+        QVERIFY(w->close());
+        QTRY_VERIFY(!closing);  // freed, and its exclusive table with it
+        std::shared_ptr<dbase::Table> t = dbase::Table::open(root_ / "Datas/JrClub.DBF");
+        dbase::Dataset ds(t);
+        ds.setTag("MATRICULE");
+        QVERIFY(ds.seekExact(Value::number(400)));
+        QCOMPARE(QString::fromStdString(ds.field("ADRESSE").textOr()).trimmed(), QStringLiteral("Quai 9"));
+        QCOMPARE(ds.field("COTISATION").integerOr(0), 2);
+    }
+
+    // The copy from the player file runs when the window opens and when the user switches to it
+    // from another child window; the main window merely regaining the focus leaves the member shown.
+    void refreshRunsWhenTheWindowBecomesActive() {
+        gui::registerJoueursClubWindow();
+        gui::TFrmMain::registerChildWindow(QStringLiteral("TFrmVerifEMail"), [](gui::TFrmMain&) -> QWidget* {
+            auto* other = new QWidget;
+            other->resize(200, 100);
+            return other;
+        });
+        gui::TFrmMain main(ctx_, dialogs_);
+        main.show();
+        main.MenuJoueursClubClick();
+        auto* w = qobject_cast<gui::TFrmJoueursClub*>(main.childWindow(QStringLiteral("TFrmJoueursClub")));
+        QVERIFY(w);
+        QCOMPARE(QString::fromStdString(memberRow(w, 100).get("NOM_PRENOM").textOr()).trimmed(), QStringLiteral("DUPONT, Jean"));
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QVERIFY(sub);
+        QTest::mouseClick(child<gui::DBNavigator>(w, "DBNavigator1")->button(gui::DBNavigator::Next), Qt::LeftButton);
+        QCOMPARE(w->clubRegister().members().field("MATRICULE").integerOr(0), 200);
+        // A message box closed, a preview closed: the main window is activated again.
+        for (QWidget* target : {static_cast<QWidget*>(&main), static_cast<QWidget*>(w)}) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(target, &activate);
+        }
+        QCOMPARE(w->clubRegister().members().field("MATRICULE").integerOr(0), 200);
+        // The player file changes while the user works in another window, then comes back.
+        {
+            auto t = dbase::Table::open(root_ / "VERU/PLAYER.DBF");
+            dbase::Record r = t->read(2);
+            r.set("ELO_CALCUL", Value::number(1666));
+            t->update(2, r);
+        }
+        main.VeriffileELO1Click();
+        QVERIFY(main.mdiArea()->activeSubWindow() != sub);
+        main.mdiArea()->setActiveSubWindow(sub);
+        QCOMPARE(memberRow(w, 200).get("ELO").integerOr(0), 1666);
+        QCOMPARE(w->clubRegister().members().field("MATRICULE").integerOr(0), 100);  // back to the first member
+    }
+
+    // "Perf." needs the games table alone: the games register holding it is named, in the user's
+    // language, and closed when the user agrees.
+    void performancesOfferToCloseTheGamesRegister() {
+        {
+            auto t = dbase::Table::open(dbase::resolvePath(root_, tournaments::kTournamentsTable));
+            dbase::Record r = t->newRecord();
+            r.set("ID", Value::text("24101$$"));
+            r.set("INTITULE", Value::text("Open d'automne"));
+            r.set("FORMUL", Value::text("24 L"));
+            t->append(r);
+        }
+        game(100, 200, "1-0");
+        gui::TFrmMain::registerChildWindow(QStringLiteral("TFrmPart24L"), [](gui::TFrmMain& m) -> QWidget* {
+            return new gui::TFrmPart24L(m.context(), m.dialogs());
+        });
+        gui::TFrmMain main(ctx_, dialogs_);
+        main.show();
+        main.Menu24LignesClick();
+        QVERIFY(main.childWindow(QStringLiteral("TFrmPart24L")));
+        TFrmReports reports(catalogue());
+        reports.errorHandler = [this](const QString& t) { errors_ << t; };
+        gui::TFrmTournois w(ctx_, dialogs_, &reports);
+        gui::installPerformanceActions(w, ctx_, dialogs_);
+        w.show();
+        w.tournamentRegister().tournaments().first();
+        auto* perf = child<QToolButton>(&w, "SpeedButtonPerformancesPart");
+
+        dialogs_.answers = {false};
+        QTest::mouseClick(perf, Qt::LeftButton);
+        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(dialogs_.questions[0]),
+                 QStringLiteral("Part24L.DBF est ouverte dans la fenêtre 24 lignes.\nFermez d'abord la fenêtre 24 lignes.\n\n"
+                                "La fermer maintenant ?"));
+        QVERIFY(!reports.lastPreview());
+        QVERIFY(main.childWindow(QStringLiteral("TFrmPart24L")));
+
+        dialogs_.answers = {true};
+        QTest::mouseClick(perf, Qt::LeftButton);
+        QVERIFY(!main.childWindow(QStringLiteral("TFrmPart24L")));
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join("\n")));
+        QVERIFY(reports.lastPreview());
+        delete reports.lastPreview();
+
+        // Held by another program (here, another opener): the message in Dutch, saying what to do.
+        shell::Texts::setLanguage(shell::Dutch);
+        auto other = dbase::Table::open(dbase::resolvePath(root_, tournaments::kGamesTable));
+        QTest::mouseClick(perf, Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(dialogs_.messages.back().text),
+                 QStringLiteral("Part24L.DBF: deze tabel wordt gebruikt door een ander venster of door een ander programma.\n"
+                                "Sluit eerst dat venster (of dat programma) en probeer dan opnieuw."));
+        shell::Texts::setLanguage(shell::French);
+    }
+
+    // The navigator asks before deleting a member, as the other registers do.
+    void deletingAMemberAsksFirst() {
+        gui::TFrmJoueursClub w(ctx_, dialogs_);
+        w.show();
+        auto* del = child<gui::DBNavigator>(&w, "DBNavigator1")->button(gui::DBNavigator::Delete);
+        dialogs_.answers = {false};
+        QTest::mouseClick(del, Qt::LeftButton);
+        QCOMPARE(dialogs_.questions, std::vector<std::string>{"Supprimer l'enregistrement ?"});
+        QCOMPARE(w.clubRegister().members().rowCount(), std::size_t(3));
+        dialogs_.answers = {true};
+        QTest::mouseClick(del, Qt::LeftButton);
+        QCOMPARE(w.clubRegister().members().rowCount(), std::size_t(2));
     }
 
     void secondWindowGetsTheEngineError() {

@@ -116,6 +116,8 @@ private slots:
     void deletionRefusalIsShown();
     void importListsTheRefusedRows();
     void abbreviationKeysAndIntNatRefusal();
+    void clickingAnotherRowKeepsWhatWasTyped();
+    void playerCountIsNeverCutByTheDisplay();
 };
 
 void TFrmTournoisTest::createsItsTablesAndShowsItsTexts() {
@@ -369,6 +371,95 @@ void TFrmTournoisTest::abbreviationKeysAndIntNatRefusal() {
     QVERIFY(!abrev->isEnabled());
     QVERIFY(child<QTableView>(f.w.get(), "DBGrid1")->isVisible());
     QCOMPARE(f.ds().table().recordCount(), 0u);
+}
+
+namespace {
+void clickRow(QTableView* grid, int row) {
+    const QRect r = grid->visualRect(grid->model()->index(row, 4));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+std::string stored(const Fixture& f, uint32_t recno, const char* field) {
+    auto t = dbase::Table::open(f.file("Datas\\Tournois.DBF"), {dbase::OpenMode::Shared, true});
+    return dbase::trimBlanks(t->read(recno).get(field).textOr());
+}
+}  // namespace
+
+void TFrmTournoisTest::clickingAnotherRowKeepsWhatWasTyped() {
+    Fixture f;
+    auto* grid = child<QTableView>(f.w.get(), "DBGrid1");
+    f.type(0, QStringLiteral("Premier"), QStringLiteral("01022026"), QString(), QString());
+    f.nav("Post")->click();
+    // A new row left by a click on another row: posted with every box, no message.
+    f.type(0, QStringLiteral("Second"), QStringLiteral("01032026"), QString(), QString());
+    clickRow(grid, 0);
+    QVERIFY2(f.messages().empty(), f.messages().empty() ? "" : f.messages()[0].c_str());
+    QCOMPARE(f.ds().table().recordCount(), 2u);
+    QCOMPARE(stored(f, 2, "INTITULE"), std::string("Second"));
+    QCOMPARE(stored(f, 2, "TIMING"), std::string("90 min + 30 s"));
+
+    // A title changed on a posted row, then another row clicked: the change is stored.
+    QCOMPARE(f.ds().recNo(), 1u);
+    typeInto(f.edit("DBEditIntitule"), QStringLiteral("Premier corrigé"));
+    clickRow(grid, 1);
+    QCOMPARE(stored(f, 1, "INTITULE"), std::string("Premier corrigé"));
+    QCOMPARE(f.ds().recNo(), 2u);
+    QCOMPARE(f.edit("DBEditIntitule")->text(), QStringLiteral("Second"));
+
+    // Refused by a rule: the move is cancelled, the message shown, the input kept.
+    f.type(0, QString(), QStringLiteral("01042026"), QString(), QString());
+    typeInto(f.edit("DBEditEndroit"), QStringLiteral("Liège"));
+    clickRow(grid, 0);
+    QCOMPARE(f.messages().size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(f.messages()[0]).contains(QStringLiteral("Intitulé")));
+    QCOMPARE(f.ds().state(), dbase::Dataset::State::Insert);
+    QCOMPARE(f.edit("DBEditEndroit")->text(), QStringLiteral("Liège"));
+    QCOMPARE(f.edit("DBEditTiming")->text(), QStringLiteral("90 min + 30 s"));
+    typeInto(f.edit("DBEditIntitule"), QStringLiteral("Troisième"));
+    clickRow(grid, 0);
+    QCOMPARE(f.messages().size(), std::size_t(1));
+    QCOMPARE(f.ds().table().recordCount(), 3u);
+    QCOMPARE(stored(f, 3, "ENDROIT"), std::string("Liège"));
+}
+
+void TFrmTournoisTest::playerCountIsNeverCutByTheDisplay() {
+    Fixture f;
+    auto* spin = child<QSpinBox>(f.w.get(), "DBEditNbrJou");
+    auto* type = child<QComboBox>(f.w.get(), "DBComboBoxType");
+    auto chooseType = [&](int index) {
+        type->setCurrentIndex(index);
+        emit type->activated(index);
+    };
+    // A double round-robin of 10 (identifier 263011A), then a single one of 20 (263011B).
+    f.type(1, QStringLiteral("Double"), QStringLiteral("01032026"), QStringLiteral("1"), QStringLiteral("A"), 10, QStringLiteral("20032026"));
+    chooseType(1);
+    f.nav("Post")->click();
+    f.type(1, QStringLiteral("Simple"), QStringLiteral("01032026"), QStringLiteral("1"), QStringLiteral("B"), 20, QStringLiteral("30042026"));
+    f.nav("Post")->click();
+    QVERIFY2(f.messages().empty(), f.messages().empty() ? "" : f.messages()[0].c_str());
+    f.nav("First")->click();
+    QCOMPARE(f.ds().field("TYPE").asText().substr(0, 6), std::string("Double"));
+    f.nav("Next")->click();
+    QCOMPARE(spin->value(), 20);
+    typeInto(f.edit("DBEditTiming"), QStringLiteral("60 min"));
+    f.nav("Post")->click();
+    QVERIFY2(f.messages().empty(), f.messages().empty() ? "" : f.messages()[0].c_str());
+    {
+        auto t = dbase::Table::open(f.file("Datas\\Tournois.DBF"), {dbase::OpenMode::Shared, true});
+        QCOMPARE(t->read(2).get("NBRJOU").asNumber(), 20.0);
+    }
+
+    // 20 typed, then "Double": the rule's refusal, never 16 in its place.
+    f.type(1, QStringLiteral("Trop"), QStringLiteral("01032026"), QStringLiteral("1"), QStringLiteral("C"), 20, QStringLiteral("30042026"));
+    chooseType(1);
+    QCOMPARE(spin->value(), 20);
+    QCOMPARE(f.messages().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(f.messages()[0]), QStringLiteral("Le nombre de joueurs doit être compris entre 2 et 16."));
+    f.nav("Post")->click();
+    QCOMPARE(f.messages().size(), std::size_t(2));
+    QCOMPARE(QString::fromStdString(f.messages()[1]), QStringLiteral("Le nombre de joueurs doit être compris entre 2 et 16."));
+    QCOMPARE(f.ds().state(), dbase::Dataset::State::Insert);
+    QCOMPARE(f.ds().table().recordCount(), 2u);
+    f.nav("Cancel")->click();
 }
 
 QTEST_MAIN(TFrmTournoisTest)
