@@ -17,12 +17,17 @@ namespace {
 // too, so that an edit box does not take Ctrl+Delete or Escape for itself first.
 class RecordKeyFilter : public QObject {
 public:
-    RecordKeyFilter(QWidget* window, DBNavigator* navigator) : QObject(window), window_(window), navigator_(navigator) {}
+    RecordKeyFilter(QWidget* window, DBNavigator* navigator, QList<QWidget*> own)
+        : QObject(window), window_(window), navigator_(navigator) {
+        for (QWidget* w : own) own_.append(w);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || !navigator_ || (w != window_ && !window_->isAncestorOf(w)) || w->window() != window_->window()) return false;
+        for (const QPointer<QWidget>& o : own_)
+            if (o && (o == w || o->isAncestorOf(w))) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto button = buttonFor(key);
         if (!button || !navigator_->button(*button)->isEnabled() || !navigator_->isVisibleTo(window_)) return false;
@@ -48,12 +53,13 @@ private:
 
     QWidget* window_;
     QPointer<DBNavigator> navigator_;
+    QList<QPointer<QWidget>> own_;
 };
 
 }  // namespace
 
-void installRecordKeys(QWidget* window, DBNavigator* navigator) {
-    auto* filter = new RecordKeyFilter(window, navigator);
+void installRecordKeys(QWidget* window, DBNavigator* navigator, QList<QWidget*> own) {
+    auto* filter = new RecordKeyFilter(window, navigator, std::move(own));
     // Every widget of the window, also those created later, is reached through the application.
     qApp->installEventFilter(filter);
 }

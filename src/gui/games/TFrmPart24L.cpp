@@ -34,6 +34,7 @@
 #include "games/report_part24l.h"
 #include "games/results.h"
 #include "gui/common/DBNavigator.h"
+#include "gui/common/RecordKeys.h"
 #include "gui/common/DatasetModel.h"
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
@@ -490,6 +491,7 @@ void TFrmPart24L::connectSignals() {
     };
     navigator_->confirmDelete = [this] { return dialogs_.confirm(tx("Supprimer l'enregistrement ?", "Record verwijderen?")); };
     navigator_->onError = [this](const QString& text) { showError(text); };
+    installRecordKeys(this, navigator_, {playerGroup_});
     connect(navigator_, &DBNavigator::clicked, this, [this](DBNavigator::Button b) {
         afterChange();
         if (b == DBNavigator::Insert && games().state() == State::Insert) newGameStarted();

@@ -11,6 +11,7 @@
 
 #include "dbase/table.h"
 #include "gui/common/DBNavigator.h"
+#include "gui/common/RecordKeys.h"
 #include "gui/common/DatasetModel.h"
 #include "gui/shell/TFrmMain.h"
 #include "shell/texts.h"
@@ -34,6 +35,7 @@ TFrmEditDBF::TFrmEditDBF(shell::UserDialogs& dialogs, QWidget* parent) : QWidget
     navigator_->setHints(false);
     navigator_->confirmDelete = [this] { return dialogs_.confirm("Supprimer l'enregistrement ?"); };
     navigator_->onError = [this](const QString& text) { dialogs_.message(text.toStdString(), shell::MessageStyle::Error); };
+    installRecordKeys(this, navigator_);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->verticalHeader()->setDefaultSectionSize(22);

@@ -23,6 +23,7 @@
 
 #include "dbase/error.h"
 #include "gui/common/DBNavigator.h"
+#include "gui/common/RecordKeys.h"
 #include "gui/common/DatasetModel.h"
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
@@ -274,6 +275,7 @@ void TFrmJoueursClub::buildWidgets() {
     };
     navigator_->confirmDelete = [this] { return dialogs_.confirm(tx("Supprimer l'enregistrement ?", "Record verwijderen?")); };
     navigator_->onError = [this](const QString& text) { showError(text); };
+    installRecordKeys(this, navigator_);
     connect(navigator_, &DBNavigator::clicked, this, [this] { afterMove(); });
     connect(model_, &DatasetModel::datasetChanged, this, [this] { loadFields(); });
 

@@ -24,6 +24,7 @@
 #include "dbase/error.h"
 #include "dbase/table.h"
 #include "gui/common/DBNavigator.h"
+#include "gui/common/RecordKeys.h"
 #include "gui/common/DatasetModel.h"
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
@@ -268,6 +269,8 @@ void TFrmTournois::buildWidgets() {
     scheduleModel_->onRefusal = [this](const QString& text) { showError(text); };
     scheduleGrid_->verticalHeader()->setDefaultSectionSize(22);
     scheduleNavigator_ = new DBNavigator(gridGroup_);
+    // The record keys act on the tournaments, not on the schedule shown beside them.
+    installRecordKeys(this, navigator_, {gridGroup_});
     scheduleNavigator_->setObjectName(QStringLiteral("DBNavigatorAppariem"));
     scheduleNavigator_->setHints(false);  // French only
     scheduleNavigator_->confirmDelete = [this] { return dialogs_.confirm("Supprimer l'enregistrement ?"); };
