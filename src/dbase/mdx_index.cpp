@@ -203,8 +203,18 @@ public:
                 prefix = partial;
             }
         }
-        return read([&](MdxFile& f) { return f.seekKey(tagOrThrow(tag), k, prefix, table_->recordCount()); },
-                    [&] { return seekInRows(tagOrThrow(tag), k, prefix); });
+        return read(
+            [&](MdxFile& f) {
+                const int ti = tagOrThrow(tag);
+                // Record numbers are checked against the count last read, and the header only read
+                // again for one past it (no file access on the common path).
+                SeekResult r = f.seekKey(ti, k, prefix);
+                if (r.recno > table_->knownRecordCount() && r.recno > table_->recordCount())
+                    f.seekKey(ti, k, prefix, table_->recordCount());  // throws, naming the file
+                if (r.recno == 0 && table_->recordCount() > 0) f.seekKey(ti, k, prefix, table_->recordCount());  // an emptied tag throws
+                return r;
+            },
+            [&] { return seekInRows(tagOrThrow(tag), k, prefix); });
     }
 
 private:

@@ -105,6 +105,8 @@ public:
 
     // Records counted by the header (deleted ones included). Re-reads the header of a shared table.
     uint32_t recordCount() const;
+    // The count as last read (no file access): a record number up to it exists.
+    uint32_t knownRecordCount() const { return count_; }
     uint8_t versionByte() const { return header_[0]; }
     uint8_t languageId() const { return header_[29]; }
     std::optional<Date> lastUpdate() const;

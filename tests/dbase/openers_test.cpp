@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/temp_dir.h"
+#include "dbase/dataset.h"
 #include "dbase/error.h"
 #include "dbase/fault.h"
 #include "common/index_check.h"
@@ -109,6 +110,23 @@ TEST(Openers, OpenersInOneProcessShareOneIndexState) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("the table is in use; it cannot be opened exclusively"), std::string::npos) << e.what();
     }
+}
+
+TEST(Openers, ADatasetFindsARowAnotherOpenerAddedAfterItReadItsOrder) {
+    testutil::TempDir dir;
+    const fs::path path = makeTable(dir, 10);
+    Dataset ds(Table::open(path));
+    ds.setTag("NAME");
+    ASSERT_TRUE(ds.first());
+    auto other = Table::open(path);
+    Record r = other->newRecord();
+    fill(r, 11);
+    r.set("NAME", Value::text("NEWCOMER"));
+    const uint32_t recno = other->append(r);
+    ASSERT_TRUE(ds.seekExact(Value::text("NEWCOMER")));
+    EXPECT_EQ(ds.recNo(), recno);
+    EXPECT_TRUE(ds.seekNearest(Value::text("NEWC")));
+    EXPECT_EQ(ds.recNo(), recno);
 }
 
 TEST(Openers, ChangesOfAnotherProcessAreSeenAndNotOverwritten) {

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "dbase/error.h"
+#include "gui/common/Reactivation.h"
 #include "gui/common/DatasetModel.h"
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
@@ -67,6 +68,7 @@ TFrmGrille::TFrmGrille(shell::AppContext& ctx, shell::UserDialogs& dialogs, TFrm
     execMenu = [](QMenu& menu, const QPoint& at) { return menu.exec(at); };
     buildUi();
     applyCaptions();
+    new Reactivation(this, [this] { FormActivate(); });
 }
 
 TFrmGrille::~TFrmGrille() = default;
@@ -156,7 +158,17 @@ void TFrmGrille::applyCaptions() {
     }
 }
 
-void TFrmGrille::FormActivate() { applyCaptions(); }
+void TFrmGrille::FormActivate() {
+    applyCaptions();
+    if (!grid_) return;
+    // Rows another window (or program) wrote since are read again.
+    try {
+        if (grid_->rows().state() == dbase::Dataset::State::Browse) grid_->rows().refresh();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+    gridModel_->reload();
+}
 
 bool TFrmGrille::FormCreate() {
     const auto folder = ctx_.path("GRIDS");
