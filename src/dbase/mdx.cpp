@@ -759,12 +759,12 @@ SeekResult MdxFile::seekKey(int tag, std::string_view key, bool prefix, uint32_t
         if (li < n) {
             SeekResult r;
             r.recno = rd32(b + 8 + item * li);
-            r.found = compareKeys(tag, entryKey(b, li), key) == 0;
-            // The entry found must sit right: at or after the key, after its left neighbour, and
-            // pointing at a row of the table.
+            const int c = compareKeys(tag, entryKey(b, li), key);
+            r.found = c == 0;
+            // The binary search leaves the entry at or after the key and its left neighbour before it;
+            // the first entry of a leaf reached by climbing to the next one must be at or after it too.
             const bool checkOrder = t.info.keyType != 'C' || header_[31] == kLanguageIdDb850Fr;
-            if (checkOrder && (compareKeys(tag, entryKey(b, li), key) < 0 || (li > 0 && compareKeys(tag, entryKey(b, li - 1), key) >= 0)))
-                damaged("tag " + t.info.name + ": keys out of order at page " + std::to_string(lp));
+            if (checkOrder && c < 0) damaged("tag " + t.info.name + ": keys out of order at page " + std::to_string(lp));
             if (maxRecno > 0 && (r.recno == 0 || r.recno > maxRecno))
                 damaged("tag " + t.info.name + ": record " + std::to_string(r.recno) + " is not in the table");
             return r;

@@ -176,7 +176,7 @@ public:
     }
 
     SeekResult seek(std::string_view tag, const Value& key, bool partial) const override {
-        const int t = tagOrThrow(tag);
+        const int t = tagOrThrow(tag);  // tags keep their places when the file is reloaded or rebuilt
         const MdxTagInfo& info = file().tagInfo(t);
         std::string k;
         bool prefix = false;
@@ -205,7 +205,7 @@ public:
         }
         return read(
             [&](MdxFile& f) {
-                const int ti = tagOrThrow(tag);
+                const int ti = t;
                 // Record numbers are checked against the count last read, and the header only read
                 // again for one past it (no file access on the common path).
                 SeekResult r = f.seekKey(ti, k, prefix);
@@ -214,7 +214,7 @@ public:
                 if (r.recno == 0 && table_->recordCount() > 0) f.seekKey(ti, k, prefix, table_->recordCount());  // an emptied tag throws
                 return r;
             },
-            [&] { return seekInRows(tagOrThrow(tag), k, prefix); });
+            [&] { return seekInRows(t, k, prefix); });
     }
 
 private:
@@ -273,8 +273,12 @@ private:
     }
 
     int tagOrThrow(std::string_view tag) const {
+        // The last tag asked for is remembered: datasets ask for the same one seek after seek.
+        if (lastTagIndex_ >= 0 && tag == lastTag_ && lastTagIndex_ < file().tagCount()) return lastTagIndex_;
         const int t = file().findTag(tag);
         if (t < 0) throw Error("Index tag " + std::string(tag) + " does not exist in " + file().path().filename().string());
+        lastTag_.assign(tag);
+        lastTagIndex_ = t;
         return t;
     }
 
@@ -328,6 +332,8 @@ private:
 
     std::shared_ptr<SharedIndex> shared_;
     const Table* table_;
+    mutable std::string lastTag_;
+    mutable int lastTagIndex_ = -1;
 };
 
 }  // namespace
