@@ -706,6 +706,9 @@ void MdxFile::walk(int tag, const std::function<bool(std::string_view, uint32_t)
         ++f.next;
         push(child);
     }
+    // Every row has a key in a tag without a FOR condition (deleted rows included).
+    if (!havePrev && maxRecno > 0 && !t.info.hasFor)
+        damaged("tag " + t.info.name + " holds no key for a table of " + std::to_string(maxRecno) + " records");
 }
 
 std::vector<uint32_t> MdxFile::orderedRecnos(int tag, uint32_t maxRecno) const {

@@ -233,6 +233,31 @@ TEST(Openers, AKillAtEveryFaultPointLeavesTrueTags) {
     }
 }
 
+TEST(Openers, AReadOnlyOpenerOfADeadWritersIndexAnswersFromTheRowsAndRebuildsNothing) {
+    testutil::TempDir dir;
+    const fs::path path = makeTable(dir, 30);
+    const fs::path mdx = fs::path(path).replace_extension(".MDX");
+    const ino_t before = inodeOf(mdx);
+    const int status = inChild([&] {
+        auto t = Table::open(path);
+        fault::arm("after-count");  // the row is counted, its keys are not written
+        Record r = t->newRecord();
+        fill(r, 31);
+        r.set("NAME", Value::text("AAA NO KEY YET"));
+        t->append(r);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto ro = Table::open(path, {OpenMode::Shared, true});
+    const auto order = ro->index()->orderedRecnos("NAME");
+    ASSERT_EQ(order.size(), 31u);
+    EXPECT_EQ(order.front(), 31u);
+    EXPECT_EQ(ro->index()->seek("NAME", Value::text("AAA NO KEY YET"), false).recno, 31u);
+    EXPECT_EQ(inodeOf(mdx), before) << "a read-only opener replaced the index";
+    auto rw = Table::open(path);  // a writable opener rebuilds it
+    EXPECT_NE(inodeOf(mdx), before);
+    indexcheck::expectTagsTrue(*rw, "after the rebuild");
+}
+
 TEST(Openers, AFailedReindexLeavesTheOldIndexAndSaysWhy) {
     testutil::TempDir dir;
     const fs::path path = makeTable(dir, 20);
@@ -281,7 +306,8 @@ TEST(Openers, ADamagedTreeIsNamedNotBelieved) {
         {"a child that is its own ancestor", 200, [&](std::string& f, uint32_t root) { wr32(f, root + 8 + item, root / 512); }, false},
         {"a record number past the table", 10, [&](std::string& f, uint32_t root) { wr32(f, root + 8 + item * 3, 999999); }, false},
         {"keys out of order", 10, [&](std::string& f, uint32_t root) { f[root + 8 + 4] = 'z'; }, false},
-        {"an emptied tag", 10, [&](std::string& f, uint32_t root) { wr32(f, root, 0); wr32(f, root + 8, 0); }, true},
+        {"an emptied tag (seek)", 10, [&](std::string& f, uint32_t root) { wr32(f, root, 0); wr32(f, root + 8, 0); }, true},
+        {"an emptied tag (listing)", 10, [&](std::string& f, uint32_t root) { wr32(f, root, 0); wr32(f, root + 8, 0); }, false},
     };
     for (const Case& c : cases) {
         testutil::TempDir dir;
