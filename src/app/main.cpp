@@ -12,6 +12,7 @@
 #include "gui/games/Part24LSending.h"
 #include "gui/games/TFrmGrille.h"
 #include "gui/games/TFrmPart24L.h"
+#include "gui/shell/GuardedApplication.h"
 #include "gui/shell/QtUserDialogs.h"
 #include "gui/shell/TFrmEditDBF.h"
 #include "gui/shell/TFrmMain.h"
@@ -48,7 +49,7 @@ bool takeSingleInstanceLock() {
 int main(int argc, char** argv) {
     if (!takeSingleInstanceLock()) return 0;
 
-    QApplication app(argc, argv);
+    gui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gambetto"));
     QApplication::setApplicationDisplayName(QStringLiteral("Gambetto"));
 

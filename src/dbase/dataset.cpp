@@ -233,6 +233,11 @@ bool Dataset::seekExact(const Value& key) {
     SeekResult r = table_->index()->seek(tag_, key, false);
     if (!r.found) return false;
     auto p = orderPositionOf(r.recno);
+    if (!p) {
+        // A row another opener added since the order was read: the order is read again.
+        refresh();
+        p = orderPositionOf(r.recno);
+    }
     if (!p) return false;
     // The index holds deleted rows and ignores the filter: on a tag over a bare field, walk on to the
     // first visible row that still has the key; on an expression tag only the first row is taken.
@@ -271,6 +276,10 @@ bool Dataset::seekNearest(const Value& key) {
         return false;
     }
     auto p = orderPositionOf(r.recno);
+    if (!p) {
+        refresh();
+        p = orderPositionOf(r.recno);
+    }
     if (!p) return false;
     for (size_t i = *p; i < order_.size(); ++i)
         if (moveTo(i)) return true;

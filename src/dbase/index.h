@@ -47,6 +47,23 @@ public:
     // mark still protects against a crash); flush() forces them. Default: true.
     virtual void setSyncWrites(bool /*sync*/) {}
 
+    // Change bracket of the table's writes, taken under the table's write lock: the "being changed"
+    // mark is on disk before the table's row, count or deletion flag changes, and cleared when both
+    // the table and the index are complete. abandonChange() ends a bracket whose change failed: the
+    // mark stays and the index is rebuilt before its next use.
+    virtual void beginChange() {}
+    virtual void endChange() {}
+    virtual void abandonChange() {}
+    // Under the table's write lock, before a change: catches up with changes made by other processes
+    // and rebuilds an index that a dead writer left marked as being changed.
+    virtual void prepareWrite() {}
+    // The index is marked as being changed by another opener (a live writer or a dead one).
+    virtual bool markedByOther() const { return false; }
+    // The table file was replaced (a pack): the index is now the one of the new file.
+    virtual void tableReplaced() {}
+    // Structural check of a tag's tree (order, separators, leaf depths); throws Error naming the file.
+    virtual void checkTag(std::string_view /*tag*/) const {}
+
     // Every record number of the tag in its order (deleted rows included, as the tag holds them).
     virtual std::vector<uint32_t> orderedRecnos(std::string_view tag) const = 0;
     // Key search on a tag. `key` is a text (character tags; with `partial` a prefix such as "DUP"),
@@ -55,7 +72,8 @@ public:
 };
 
 // Opens the production index of a table (NAME.MDX beside NAME.DBF). Throws Error when it is missing
-// or damaged beyond repair; an index left stale by a crash is rebuilt.
+// or damaged beyond repair. Every opener of the same table file in this process shares one index
+// state (tag headers, page count, block cache), so that each sees the others' changes at once.
 std::unique_ptr<ProductionIndex> openProductionIndex(const std::filesystem::path& mdxPath, const Table& table);
 // Creates a new production index with the given tags and fills it from the table's records.
 std::unique_ptr<ProductionIndex> createProductionIndex(const std::filesystem::path& mdxPath, const Table& table,

@@ -1,18 +1,23 @@
 #include "mdx.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <numeric>
+#include <unordered_set>
 
+#include "codepage.h"
 #include "collation.h"
 #include "error.h"
+#include "fault.h"
 #include "keys.h"
 
 namespace dbase {
@@ -29,6 +34,11 @@ constexpr size_t kCacheBlocks = 256;
 // programs ignore); cleared when a change is complete.
 constexpr int kMarkOffset = 48;
 constexpr char kChangeMark[8] = {'G', 'M', 'B', 'T', 'C', 'H', 'G', '!'};
+// Change counter (4 bytes, bumped when a change starts and when it ends) and the "replaced" mark
+// written into a file once a rebuilt one has been renamed over it; same unused part of the header.
+constexpr int kCounterOffset = 56;
+constexpr int kReplacedOffset = 64;
+constexpr char kReplacedMark[8] = {'G', 'M', 'B', 'T', 'G', 'O', 'N', 'E'};
 
 uint32_t rd32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -117,7 +127,75 @@ struct MdxFile::Node {
 };
 
 MdxFile::~MdxFile() {
+    unmap();
     if (fd_ >= 0) ::close(fd_);  // a change left open keeps its mark: the index is rebuilt when next opened
+}
+
+void MdxFile::unmap() {
+    if (map_) ::munmap(const_cast<uint8_t*>(map_), kPage);
+    map_ = nullptr;
+}
+
+void MdxFile::readShared(size_t off, void* out, size_t n) const {
+    if (map_) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        const volatile uint8_t* p = map_ + off;
+        auto* o = static_cast<uint8_t*>(out);
+        for (size_t i = 0; i < n; ++i) o[i] = p[i];
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return;
+    }
+    if (!preadAll(fd_, out, n, static_cast<off_t>(off))) std::memset(out, 0, n);
+}
+
+uint32_t MdxFile::diskCounter() const {
+    uint8_t b[4];
+    readShared(kCounterOffset, b, 4);
+    return rd32(b);
+}
+
+bool MdxFile::diskMarked() const {
+    char b[8];
+    readShared(kMarkOffset, b, 8);
+    return std::memcmp(b, kChangeMark, 8) == 0;
+}
+
+bool MdxFile::diskReplaced() const {
+    char b[8];
+    readShared(kReplacedOffset, b, 8);
+    return std::memcmp(b, kReplacedMark, 8) == 0;
+}
+
+bool MdxFile::markedByOther() const { return changeDepth_ == 0 && (diskMarked() || diskReplaced()); }
+
+bool MdxFile::current() const { return !diskReplaced() && diskCounter() == seen_; }
+
+bool MdxFile::refresh(bool checkPath) {
+    if (changeDepth_ > 0) return false;  // we are the writer
+    bool replaced = diskReplaced();
+    if (!replaced && checkPath) {
+        struct stat a {}, b {};
+        replaced = ::stat(path_.c_str(), &a) == 0 && ::fstat(fd_, &b) == 0 && (a.st_ino != b.st_ino || a.st_dev != b.st_dev);
+    }
+    if (!replaced && diskCounter() == seen_) return false;
+    if (replaced) {
+        unmap();
+        ::close(fd_);
+        fd_ = -1;
+        openFile(writable_);
+    }
+    loadHeader();
+    broken_ = false;
+    dirtyOnDisk_ = false;
+    return true;
+}
+
+void MdxFile::markReplaced() {
+    if (!writable_ || fd_ < 0) return;
+    wr32(header_.data() + kCounterOffset, rd32(header_.data() + kCounterOffset) + 1);
+    std::memcpy(header_.data() + kReplacedOffset, kReplacedMark, sizeof kReplacedMark);
+    pwriteAll(fd_, header_.data() + kCounterOffset, kReplacedOffset + sizeof kReplacedMark - kCounterOffset, kCounterOffset, path_);
+    ::fdatasync(fd_);
 }
 
 void MdxFile::damaged(const std::string& what) const {
@@ -180,14 +258,19 @@ void MdxFile::markDirty(bool dirty) {
         std::memcpy(header_.data() + kMarkOffset, kChangeMark, sizeof kChangeMark);
     else
         std::memset(header_.data() + kMarkOffset, 0, sizeof kChangeMark);
-    pwriteAll(fd_, header_.data() + kMarkOffset, sizeof kChangeMark, kMarkOffset, path_);
+    // The mark and the counter go together (bytes 48-59).
+    pwriteAll(fd_, header_.data() + kMarkOffset, kCounterOffset + 4 - kMarkOffset, kMarkOffset, path_);
     if (dirty && sync_) ::fdatasync(fd_);
     dirtyOnDisk_ = dirty;
 }
 
 void MdxFile::beginChange() {
     if (!writable_) throw Error("The index file " + path_.string() + " is open read-only");
-    if (changeDepth_++ == 0 && !dirtyOnDisk_) markDirty(true);
+    if (changeDepth_++ == 0) {
+        seen_ = rd32(header_.data() + kCounterOffset) + 1;
+        wr32(header_.data() + kCounterOffset, seen_);
+        markDirty(true);
+    }
 }
 
 void MdxFile::abandonChange() {
@@ -200,7 +283,10 @@ void MdxFile::endChange() {
     if (changeDepth_ <= 0) return;
     if (--changeDepth_ > 0) return;
     if (broken_) return;
+    fault::point("index-before-clear");
     std::memset(header_.data() + kMarkOffset, 0, sizeof kChangeMark);
+    seen_ = rd32(header_.data() + kCounterOffset) + 1;
+    wr32(header_.data() + kCounterOffset, seen_);
     if (sync_) ::fdatasync(fd_);  // every block is on disk before the mark is cleared
     writeFileHeader();
     dirtyOnDisk_ = false;
@@ -305,36 +391,45 @@ void MdxFile::rebuildNameTree() {
 
 // ---- open / create -----------------------------------------------------------------------
 
-std::unique_ptr<MdxFile> MdxFile::open(const std::filesystem::path& path, const Layout& layout, bool writable) {
-    std::unique_ptr<MdxFile> f(new MdxFile());
-    f->path_ = path;
-    f->writable_ = writable;
-    f->fd_ = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (f->fd_ < 0) {
-        if (errno == ENOENT) throw Error(missingIndexMessage(path));
-        throw Error("Cannot open the index file " + path.string() + ": " + std::strerror(errno));
+void MdxFile::openFile(bool writable) {
+    writable_ = writable;
+    fd_ = ::open(path_.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (errno == ENOENT) throw Error(missingIndexMessage(path_));
+        throw Error("Cannot open the index file " + path_.string() + ": " + std::strerror(errno));
     }
-    f->header_.assign(kHeaderBytes, 0);
+}
+
+void MdxFile::loadHeader() {
+    tags_.clear();
+    cache_.clear();
+    cacheIndex_.clear();
+    header_.assign(kHeaderBytes, 0);
     struct stat st {};
-    ::fstat(f->fd_, &st);
-    if (st.st_size < kHeaderBytes || !preadAll(f->fd_, f->header_.data(), kHeaderBytes, 0)) f->damaged("file too short");
-    const uint8_t* h = f->header_.data();
-    if (h[0] != 0x02) f->damaged("not a dBase IV production index, version byte " + std::to_string(h[0]));
+    ::fstat(fd_, &st);
+    if (st.st_size < kHeaderBytes || !preadAll(fd_, header_.data(), kHeaderBytes, 0)) damaged("file too short");
+    if (!map_) {
+        void* m = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, fd_, 0);
+        if (m != MAP_FAILED) map_ = static_cast<const uint8_t*>(m);
+    }
+    const uint8_t* h = header_.data();
+    if (h[0] != 0x02) damaged("not a dBase IV production index, version byte " + std::to_string(h[0]));
     if (rd16(h + 22) != kBlock || rd16(h + 20) != kPagesPerBlock)
-        throw Error("The index file " + path.string() + " uses " + std::to_string(rd16(h + 22)) +
+        throw Error("The index file " + path_.string() + " uses " + std::to_string(rd16(h + 22)) +
                     "-byte blocks; only 1024-byte blocks are supported (rebuild it with 'reindex')");
     const uint32_t pages = rd32(h + 32);
-    if (static_cast<uint64_t>(pages) * kPage > static_cast<uint64_t>(st.st_size)) f->damaged("shorter than its header says");
+    if (static_cast<uint64_t>(pages) * kPage > static_cast<uint64_t>(st.st_size)) damaged("shorter than its header says");
     const int count = rd16(h + 28);
-    if (count > kMaxTags || (h[26] != 32 && count > 0)) f->damaged("bad tag table");
-    f->wasStale_ = std::memcmp(h + kMarkOffset, kChangeMark, sizeof kChangeMark) == 0;
+    if (count > kMaxTags || (h[26] != 32 && count > 0)) damaged("bad tag table");
+    wasStale_ = std::memcmp(h + kMarkOffset, kChangeMark, sizeof kChangeMark) == 0;
+    seen_ = rd32(h + kCounterOffset);
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = h + 544 + 32 * i;
         auto t = std::make_unique<Tag>();
         t->info.headerPage = rd32(e);
         t->info.name = upperName(std::string(reinterpret_cast<const char*>(e + 4), strnlen(reinterpret_cast<const char*>(e + 4), 11)));
-        if (t->info.headerPage < 4 || t->info.headerPage + 1 > pages) f->damaged("tag " + t->info.name + " header outside the file");
-        if (!preadAll(f->fd_, t->header.data(), kBlock, static_cast<off_t>(t->info.headerPage) * kPage)) f->damaged("cannot read tag " + t->info.name);
+        if (t->info.headerPage < 4 || t->info.headerPage + 1 > pages) damaged("tag " + t->info.name + " header outside the file");
+        if (!preadAll(fd_, t->header.data(), kBlock, static_cast<off_t>(t->info.headerPage) * kPage)) damaged("cannot read tag " + t->info.name);
         const uint8_t* th = t->header.data();
         t->info.keyType = static_cast<char>(th[9] ? th[9] : e[20]);
         t->info.keyLength = rd16(th + 12);
@@ -350,13 +445,21 @@ std::unique_ptr<MdxFile> MdxFile::open(const std::filesystem::path& path, const 
             t->info.itemLength < t->info.keyLength + 4 || 12 + t->info.itemLength > kBlock || t->info.maxKeys < 2 ||
             8 + t->info.itemLength * t->info.maxKeys + 4 > kBlock ||
             (kt == 'N' && t->info.keyLength != kNumericKeyLength) || (kt == 'D' && t->info.keyLength != kDateKeyLength))
-            f->damaged("bad header of tag " + t->info.name);
+            damaged("bad header of tag " + t->info.name);
         if (t->info.hasFor) t->exprError = "FOR conditions are not supported";
-        f->tags_.push_back(std::move(t));
+        tags_.push_back(std::move(t));
     }
-    f->parseTags(layout);
-    for (auto& t : f->tags_)
+    parseTags(layout_);
+    for (auto& t : tags_)
         if (t->info.hasFor) t->expr.reset();
+}
+
+std::unique_ptr<MdxFile> MdxFile::open(const std::filesystem::path& path, const Layout& layout, bool writable) {
+    std::unique_ptr<MdxFile> f(new MdxFile());
+    f->path_ = path;
+    f->layout_ = layout;
+    f->openFile(writable);
+    f->loadHeader();
     return f;
 }
 
@@ -365,6 +468,7 @@ std::unique_ptr<MdxFile> MdxFile::create(const std::filesystem::path& path, cons
     if (tags.size() > static_cast<size_t>(kMaxTags)) throw Error("A production index holds at most 47 tags");
     std::unique_ptr<MdxFile> f(new MdxFile());
     f->path_ = path;
+    f->layout_ = layout;
     f->writable_ = true;
     f->sync_ = false;  // one fsync at the end
     // Parse every expression before touching the disk.
@@ -444,6 +548,7 @@ std::unique_ptr<MdxFile> MdxFile::create(const std::filesystem::path& path, cons
         }
         f->rebuildNameTree();
         f->fillTags(fresh, records);
+        fault::point("reindex");
         for (Tag* t : fresh) f->writeTagHeader(*t);
         f->writeFileHeader();
         if (::fsync(f->fd_) != 0) throw Error("Cannot write the index file " + tmp.string() + ": " + std::strerror(errno));
@@ -454,6 +559,8 @@ std::unique_ptr<MdxFile> MdxFile::create(const std::filesystem::path& path, cons
         f->sync_ = true;
         f->endChange();  // clears the mark
         ::fsync(f->fd_);
+        void* m = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, f->fd_, 0);
+        if (m != MAP_FAILED) f->map_ = static_cast<const uint8_t*>(m);
     } catch (...) {
         ::close(f->fd_);
         f->fd_ = -1;
@@ -544,10 +651,13 @@ void MdxFile::refreshLeafEnds(Tag& t) {
 
 // ---- reading -----------------------------------------------------------------------------
 
-void MdxFile::walk(int tag, const std::function<bool(std::string_view, uint32_t)>& visit) const {
+void MdxFile::walk(int tag, const std::function<bool(std::string_view, uint32_t)>& visit, uint32_t maxRecno) const {
     const Tag& t = *tags_.at(static_cast<size_t>(tag));
     const int item = t.info.itemLength;
     const size_t klen = static_cast<size_t>(t.info.keyLength);
+    // Every node once: a page met twice (a node shared by two parents, a loop) is damage, and so the
+    // walk can never hold more nodes than the file has blocks.
+    std::unordered_set<uint32_t> seen;
     // Explicit stack of (node copy, next child) so that cache evictions cannot hurt.
     struct Frame {
         std::vector<uint8_t> data;
@@ -556,10 +666,16 @@ void MdxFile::walk(int tag, const std::function<bool(std::string_view, uint32_t)
     std::vector<Frame> stack;
     auto push = [&](uint32_t page) {
         if (stack.size() > 64) damaged("tag " + t.info.name + ": tree too deep");
+        if (!seen.insert(page).second) damaged("tag " + t.info.name + ": node page " + std::to_string(page) + " is reached twice");
         const uint8_t* b = block(page);
         checkNode(t, b, page);
         stack.push_back({std::vector<uint8_t>(b, b + kBlock), 0});
     };
+    // Character keys are checked only in a file that declares our collation: another program's index
+    // may order them by its own.
+    const bool checkOrder = t.info.keyType != 'C' || header_[31] == kLanguageIdDb850Fr;
+    std::string prevKey;
+    bool havePrev = false;
     push(t.root());
     while (!stack.empty()) {
         Frame& f = stack.back();
@@ -569,7 +685,15 @@ void MdxFile::walk(int tag, const std::function<bool(std::string_view, uint32_t)
         if (leaf) {
             for (uint32_t i = 0; i < n; ++i) {
                 const uint8_t* e = b + 8 + item * i;
-                if (!visit(std::string_view(reinterpret_cast<const char*>(e + 4), klen), rd32(e))) return;
+                const std::string_view key(reinterpret_cast<const char*>(e + 4), klen);
+                const uint32_t recno = rd32(e);
+                if (maxRecno > 0 && (recno == 0 || recno > maxRecno))
+                    damaged("tag " + t.info.name + ": record " + std::to_string(recno) + " is not in the table");
+                if (checkOrder && havePrev && compareKeys(tag, prevKey, key) > 0)
+                    damaged("tag " + t.info.name + ": keys out of order before record " + std::to_string(recno));
+                prevKey.assign(key);
+                havePrev = true;
+                if (!visit(key, recno)) return;
             }
             stack.pop_back();
             continue;
@@ -582,18 +706,21 @@ void MdxFile::walk(int tag, const std::function<bool(std::string_view, uint32_t)
         ++f.next;
         push(child);
     }
+    // Every row has a key in a tag without a FOR condition (deleted rows included).
+    if (!havePrev && maxRecno > 0 && !t.info.hasFor)
+        damaged("tag " + t.info.name + " holds no key for a table of " + std::to_string(maxRecno) + " records");
 }
 
-std::vector<uint32_t> MdxFile::orderedRecnos(int tag) const {
+std::vector<uint32_t> MdxFile::orderedRecnos(int tag, uint32_t maxRecno) const {
     std::vector<uint32_t> out;
     walk(tag, [&](std::string_view, uint32_t r) {
         out.push_back(r);
         return true;
-    });
+    }, maxRecno);
     return out;
 }
 
-SeekResult MdxFile::seekKey(int tag, std::string_view key, bool prefix) const {
+SeekResult MdxFile::seekKey(int tag, std::string_view key, bool prefix, uint32_t maxRecno) const {
     const Tag& t = *tags_.at(static_cast<size_t>(tag));
     const int item = t.info.itemLength;
     const size_t klen = static_cast<size_t>(t.info.keyLength);
@@ -630,10 +757,19 @@ SeekResult MdxFile::seekKey(int tag, std::string_view key, bool prefix) const {
         auto [lp, li] = path.back();
         const uint8_t* b = block(lp);
         const uint32_t n = rd32(b);
+        if (path.size() == 1 && n == 0 && maxRecno > 0 && !t.info.hasFor)
+            damaged("tag " + t.info.name + " holds no key for a table of " + std::to_string(maxRecno) + " records");
         if (li < n) {
             SeekResult r;
             r.recno = rd32(b + 8 + item * li);
-            r.found = compareKeys(tag, entryKey(b, li), key) == 0;
+            const int c = compareKeys(tag, entryKey(b, li), key);
+            r.found = c == 0;
+            // The binary search leaves the entry at or after the key and its left neighbour before it;
+            // the first entry of a leaf reached by climbing to the next one must be at or after it too.
+            const bool checkOrder = t.info.keyType != 'C' || header_[31] == kLanguageIdDb850Fr;
+            if (checkOrder && c < 0) damaged("tag " + t.info.name + ": keys out of order at page " + std::to_string(lp));
+            if (maxRecno > 0 && (r.recno == 0 || r.recno > maxRecno))
+                damaged("tag " + t.info.name + ": record " + std::to_string(r.recno) + " is not in the table");
             return r;
         }
         path.pop_back();
@@ -737,6 +873,7 @@ void MdxFile::insertKey(int tag, std::string_view keyIn, uint32_t recno) {
         }
         writeNode(t, left);
         writeNode(t, node);
+        fault::point("node-split");
         wr32(t.header.data() + 4, rd32(t.header.data() + 4) + kPagesPerBlock);
         if (level == 0) {
             Node root;

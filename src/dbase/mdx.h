@@ -60,8 +60,24 @@ public:
                                            const std::vector<TagDef>& tags, const RecordSource& records);
 
     const std::filesystem::path& path() const { return path_; }
-    // The file was marked as being changed when it was opened (a crash left it stale).
+    // The file was marked as being changed when it was opened or last reloaded (a crash left it
+    // stale, or another process is changing it).
     bool wasStale() const { return wasStale_; }
+
+    // What other processes did to the file. Every change is bracketed by the "being changed" mark
+    // and bumps a change counter (both in header bytes other programs ignore); a file replaced by a
+    // rebuild is marked as replaced before it is closed.
+    // The file is marked as being changed by someone else than this object.
+    bool markedByOther() const;
+    // The counter on disk is the one this object's state reflects, and the file was not replaced.
+    bool current() const;
+    // Reloads the header, the tags and drops the block cache when another process changed the file
+    // (reopening the path when the file was replaced). Returns true when something was reloaded.
+    // `checkPath` also compares the path's file with the open one (writers do, under the table's
+    // write lock: it catches a replacement whose writer died before it could mark the old file).
+    bool refresh(bool checkPath = false);
+    // After a new file was renamed over this one: tells the other openers to reopen the path.
+    void markReplaced();
     uint8_t languageId() const { return header_[31]; }
 
     int tagCount() const { return static_cast<int>(tags_.size()); }
@@ -74,13 +90,17 @@ public:
     // Key order of a tag: <0, 0, >0 (descending tags reversed). Character keys by DB850FR0.
     int compareKeys(int tag, std::string_view a, std::string_view b) const;
 
-    // Walks every key of a tag in order; stop by returning false.
-    void walk(int tag, const std::function<bool(std::string_view key, uint32_t recno)>& visit) const;
-    std::vector<uint32_t> orderedRecnos(int tag) const;
+    // Walks every key of a tag in order; stop by returning false. What is read is checked: each node
+    // is visited once, keys come in order and, when `maxRecno` is given, record numbers are within
+    // 1..maxRecno; a damaged tree throws Error naming the file, never a short or repeated walk.
+    void walk(int tag, const std::function<bool(std::string_view key, uint32_t recno)>& visit, uint32_t maxRecno = 0) const;
+    std::vector<uint32_t> orderedRecnos(int tag, uint32_t maxRecno = 0) const;
     // First entry at or after `key` in tag order. With `prefix`, only the first key.size() bytes of
     // every key take part (character tags). Returns the record number (0 past the end) and whether
-    // that entry's key equals `key` (starts with it, for a prefix).
-    SeekResult seekKey(int tag, std::string_view key, bool prefix) const;
+    // that entry's key equals `key` (starts with it, for a prefix). The entry found is checked
+    // against its neighbours and `maxRecno` (when given); a tag without keys for a table that
+    // has rows (`maxRecno` > 0, no FOR condition) is damaged.
+    SeekResult seekKey(int tag, std::string_view key, bool prefix, uint32_t maxRecno = 0) const;
 
     // Incremental maintenance. `key` is the raw key (keyLength bytes).
     void insertKey(int tag, std::string_view key, uint32_t recno);
@@ -95,6 +115,7 @@ public:
     void endChange();
     // Ends a bracket whose change failed half-way: the mark is left set for good.
     void abandonChange();
+    bool changing() const { return changeDepth_ > 0; }
     void setSyncWrites(bool sync) { sync_ = sync; }
     void flush();
 
@@ -106,6 +127,13 @@ private:
     struct Node;
     struct Block;
     MdxFile() = default;
+    void openFile(bool writable);
+    void loadHeader();
+    void unmap();
+    uint32_t diskCounter() const;
+    bool diskMarked() const;
+    bool diskReplaced() const;
+    void readShared(size_t off, void* out, size_t n) const;
 
     const uint8_t* block(uint32_t page) const;
     void writeBlock(uint32_t page, const uint8_t* data);
@@ -137,6 +165,11 @@ private:
     bool dirtyOnDisk_ = false;
     bool broken_ = false;
     std::vector<uint8_t> header_;  // pages 0-3
+    Layout layout_;
+    // The first page of the file, mapped shared: the mark and the change counter of other processes
+    // are read from it without a system call (null when it could not be mapped: read with pread).
+    const uint8_t* map_ = nullptr;
+    uint32_t seen_ = 0;  // the change counter this object's header, tags and cache reflect
     std::vector<std::unique_ptr<Tag>> tags_;
 
     // A small cache of node blocks (least recently used dropped first).

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <exception>
 
 #include "error.h"
+#include "fault.h"
 #include "index.h"
 #include "paths.h"
 
@@ -431,6 +433,11 @@ std::unique_ptr<Table> Table::open(const fs::path& requested, OpenOptions option
         if (!fs::exists(mdx)) t->fail("the production index " + mdx.filename().string() + " is missing");
         t->index_ = openProductionIndex(mdx, *t);
         t->index_->setSyncWrites(t->syncWrites_);
+        // An index marked as being changed: a live writer holds the write lock until its change is
+        // complete, so once we have the lock a mark still there was left by a writer that died, and
+        // the index is rebuilt. A read-only opener cannot rebuild: its reads wait for a live writer
+        // or answer from the rows.
+        if (!options.readOnly && t->index_->markedByOther()) t->repairIndex();
     } else if (t->productionIndexFlag()) {
         t->indexSuspended_ = true;  // without its index the table must not be changed
     }
@@ -567,7 +574,53 @@ struct WriteLock {
     void (Table::*unlock)() const;
     ~WriteLock() { (t.*unlock)(); }
 };
+
+// The index's change bracket around a write of the table: the "being changed" mark is on disk
+// before the row is touched and cleared once the row, the count and the keys are all written; a
+// write that fails half-way leaves the mark, so that the index is rebuilt.
+struct IndexBracket {
+    ProductionIndex* ix;
+    int exceptions = std::uncaught_exceptions();
+    explicit IndexBracket(ProductionIndex* i) : ix(i) {
+        if (ix) ix->beginChange();
+    }
+    ~IndexBracket() {
+        if (!ix) return;
+        if (std::uncaught_exceptions() > exceptions) {
+            ix->abandonChange();
+            return;
+        }
+        try {
+            ix->endChange();
+        } catch (...) {
+            ix->abandonChange();
+        }
+    }
+};
 }  // namespace
+
+std::pair<uint64_t, uint64_t> Table::fileId() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail("cannot read the file's identity: " + sysError());
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool Table::writerElsewhere() const {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x7FFFFFF0;
+    fl.l_len = 1;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+void Table::repairIndex() const {
+    if (!index_ || readOnly_) return;
+    lockForWrite();
+    WriteLock guard{*this, &Table::unlockForWrite};
+    index_->prepareWrite();
+}
 
 void Table::writeHeader(uint32_t count) {
     uint8_t b[7];
@@ -693,6 +746,7 @@ uint32_t Table::append(Record& record) {
         fail("the record belongs to another table");
     lockForWrite();
     WriteLock guard{*this, &Table::unlockForWrite};
+    if (index_) index_->prepareWrite();
     uint8_t b[4];
     preadAll(fd_, b, 4, 4, displayName());
     uint32_t count = get32(b);
@@ -701,11 +755,14 @@ uint32_t Table::append(Record& record) {
     const uint64_t recLen = static_cast<uint64_t>(layout_->recordLength);
     std::string bytes = record.raw_;
     bytes.push_back('\x1A');
+    IndexBracket bracket(index_.get());
     // The row (and the end-of-file mark after it) is on disk before the header counts it.
     pwriteAll(fd_, bytes.data(), bytes.size(), headerLength_ + count * recLen, displayName());
     if (syncWrites_) ::fdatasync(fd_);
+    fault::point("after-row");
     writeHeader(count + 1);
     if (syncWrites_) ::fdatasync(fd_);
+    fault::point("after-count");
     uint32_t recno = count + 1;
     if (index_) index_->recordAppended(recno, record.raw_);
     return recno;
@@ -716,13 +773,16 @@ void Table::update(uint32_t recno, Record& record) {
     dropReadAhead();
     lockForWrite();
     WriteLock guard{*this, &Table::unlockForWrite};
+    if (index_) index_->prepareWrite();
     std::string old;
     readRaw(recno, old);
     writeMemos(record, &old);
+    IndexBracket bracket(index_.get());
     pwriteAll(fd_, record.raw_.data(), record.raw_.size(),
               headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength), displayName());
     dropReadAhead();  // the read of the old row above filled it
     if (syncWrites_) ::fdatasync(fd_);
+    fault::point("after-row");
     touchUpdateDate();  // the count stays as it is on disk: another opener may have appended since
     if (index_) index_->recordChanged(recno, old, record.raw_);
 }
@@ -732,13 +792,16 @@ void Table::setDeleted(uint32_t recno, bool deleted) {
     dropReadAhead();
     lockForWrite();
     WriteLock guard{*this, &Table::unlockForWrite};
+    if (index_) index_->prepareWrite();
     std::string old;
     readRaw(recno, old);
     char flag = deleted ? '*' : ' ';
+    IndexBracket bracket(index_.get());
     pwriteAll(fd_, &flag, 1, headerLength_ + static_cast<uint64_t>(recno - 1) * static_cast<uint64_t>(layout_->recordLength),
               displayName());
     dropReadAhead();
     if (syncWrites_) ::fdatasync(fd_);
+    fault::point("after-row");
     touchUpdateDate();  // the count stays as it is on disk: another opener may have appended since
     if (index_) {
         std::string now = old;
@@ -827,9 +890,12 @@ void Table::pack() {
     if (compactMemos) writeDurably(packedName(dbt), dbtBytes);
     writeDurably(packMarker(path_), std::string());
     syncFolder(path_);
+    // From here on the index no longer matches the rows until it is rebuilt.
+    if (index_) index_->beginChange();
     if (compactMemos && ::rename(packedName(dbt).c_str(), dbt.c_str()) != 0) fail("cannot put the packed memo file in place: " + sysError());
     if (::rename(packedName(path_).c_str(), path_.c_str()) != 0) fail("cannot put the packed table in place: " + sysError());
     syncFolder(path_);
+    fault::point("pack");
     // Reopen the new files under the same lock mode.
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) fail("cannot reopen the packed table: " + sysError());
@@ -846,7 +912,10 @@ void Table::pack() {
         m->open(dbt, readOnly_, header_[0] == 0x83);
         memo_ = std::move(m);
     }
-    if (index_) index_->rebuild(*this);
+    if (index_) {
+        index_->tableReplaced();
+        index_->rebuild(*this);
+    }
     std::error_code ec;
     fs::remove(packMarker(path_), ec);
     syncFolder(path_);
@@ -888,7 +957,10 @@ std::vector<TagDef> Table::tags() const { return index_ ? index_->tags() : std::
 void Table::addTag(const TagDef& tag) {
     checkWritable();
     fs::path mdx = siblingWithExtension(path_, ".MDX");
+    lockForWrite();
+    WriteLock guard{*this, &Table::unlockForWrite};
     if (index_) {
+        index_->prepareWrite();
         index_->addTag(tag, *this);
     } else {
         index_ = createProductionIndex(mdx, *this, {tag});
@@ -905,15 +977,28 @@ void Table::addTag(const TagDef& tag) {
 
 void Table::replaceIndex(const std::vector<TagDef>& tags) {
     if (readOnly_) fail("the table is open read-only");
-    index_.reset();
+    lockForWrite();
+    WriteLock guard{*this, &Table::unlockForWrite};
     fs::path mdx = siblingWithExtension(path_, ".MDX");
-    std::error_code ec;
-    fs::remove(mdx, ec);
-    header_[28] = 0;
-    pwriteAll(fd_, &header_[28], 1, 28, displayName());
+    if (tags.empty()) {
+        index_.reset();
+        std::error_code ec;
+        fs::remove(mdx, ec);
+        header_[28] = 0;
+        pwriteAll(fd_, &header_[28], 1, 28, displayName());
+        indexSuspended_ = false;
+        return;
+    }
+    // The new index is written beside the old one and renamed over it once complete: a build that
+    // fails or is killed leaves the old index, and the header's index flag, as they were.
+    std::unique_ptr<ProductionIndex> fresh;
+    try {
+        fresh = createProductionIndex(mdx, *this, tags);
+    } catch (const Error& e) {
+        fail(std::string("the index was not rebuilt and stays as it was: ") + e.what());
+    }
+    index_ = std::move(fresh);
     indexSuspended_ = false;
-    if (tags.empty()) return;
-    index_ = createProductionIndex(mdx, *this, tags);
     index_->setSyncWrites(syncWrites_);
     header_[28] = 1;
     pwriteAll(fd_, &header_[28], 1, 28, displayName());
@@ -928,6 +1013,8 @@ void Table::replaceIndex(const std::vector<TagDef>& tags) {
 void Table::rebuildIndex() {
     if (!index_) return;
     checkWritable();
+    lockForWrite();
+    WriteLock guard{*this, &Table::unlockForWrite};
     index_->rebuild(*this);
 }
 

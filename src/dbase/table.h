@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codepage.h"
@@ -104,6 +105,8 @@ public:
 
     // Records counted by the header (deleted ones included). Re-reads the header of a shared table.
     uint32_t recordCount() const;
+    // The count as last read (no file access): a record number up to it exists.
+    uint32_t knownRecordCount() const { return count_; }
     uint8_t versionByte() const { return header_[0]; }
     uint8_t languageId() const { return header_[29]; }
     std::optional<Date> lastUpdate() const;
@@ -136,9 +139,19 @@ public:
     std::vector<TagDef> tags() const;
     void addTag(const TagDef& tag);
     void rebuildIndex();
-    // Throws away the production index (if any) and builds a new one with these tags. This is the
-    // repair path: it works on a table opened with openIndex = false.
+    // Builds a new production index with these tags beside the old one and puts it in place when it
+    // is complete. This is the repair path: it works on a table opened with openIndex = false. A
+    // build that fails (a tag expression that cannot be parsed) leaves the old index and the table's
+    // index flag as they were, and throws an Error saying why.
     void replaceIndex(const std::vector<TagDef>& tags);
+
+    // Device and inode of the open .DBF: openers of the same file share one index state.
+    std::pair<uint64_t, uint64_t> fileId() const;
+    // Another opener (in this process or another) holds the table's write lock: a write is under way.
+    bool writerElsewhere() const;
+    // Takes the write lock and lets the index catch up (rebuilding it when a dead writer left it
+    // marked as being changed).
+    void repairIndex() const;
 
     // Warnings collected while reading damaged values (field name, record number); cleared by the caller.
     std::vector<std::string>& warnings() const { return warnings_; }

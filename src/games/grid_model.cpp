@@ -308,6 +308,8 @@ GridMemory Grid::rebuild(bool ratingMode) {
         p.forfait = dbase::trimBlanks(r.get("FORFAIT").textOr());
         p.total = r.get("TOTAL").numberOr(0);
         p.storedDepartag = r.get("DEPARTAG");
+        if (r.isDamaged(r.indexOrThrow("MATRICULE")) || r.isDamaged(r.indexOrThrow("ELO_CALCUL")))
+            m.unreadable.push_back(std::to_string(m.players.size() + 1) + " " + p.name);
         if (p.matricule && *p.matricule > 0)
             if (auto f = lookUpPlayer(*p.matricule)) p.gamesCounted = static_cast<int>(f->get("PART_CALCU").integerOr(0));
         std::vector<std::string> cells;

@@ -50,6 +50,8 @@ struct GridMemory {
     bool doubleRoundRobin = false;
     bool complete = true;                         // no empty result cell
     bool ratingMode = false;                      // forfeits read as "-", withdrawn players take part
+    // Players whose matricule or rating cannot be read from the grid table (a damaged row): "N name".
+    std::vector<std::string> unreadable;
 
     int size() const { return static_cast<int>(players.size()); }
     // The opponent (1..P) of result column c (1..N).

@@ -180,6 +180,29 @@ GridSendResult sendGrid(Grid& grid, const GridSendOptions& o, shell::UserDialogs
     }
     const int P = m.size();
 
+    // A matricule, rating or round date that cannot be read (a damaged row) would be written as a
+    // blank or 00/00/0000 and the tournament marked sent: refused, with the rows listed.
+    std::string unreadable;
+    for (const auto& u : m.unreadable) unreadable += "\n" + u;
+    if (dbase::Dataset* schedule = grid.schedule()) {
+        int round = 0;
+        for (bool ok = schedule->first(); ok; ok = schedule->next()) {
+            ++round;
+            const dbase::Record& r = schedule->record();
+            if (r.isDamaged(r.indexOrThrow("DATERD")))
+                unreadable += std::string("\n") + tx("date de la ronde ", "datum van ronde ") + std::to_string(round);
+        }
+    }
+    if (!unreadable.empty()) {
+        dialogs.message(tx("Ces joueurs ou ces rondes ont un matricule, un Elo ou une date illisible (fiche abîmée); aucun fichier n'a "
+                           "été écrit. Corrigez-les dans la grille ou le calendrier, puis recommencez:",
+                           "Deze spelers of ronden hebben een onleesbaar stamnummer, Elo of datum (beschadigde fiche); er werd geen "
+                           "bestand geschreven. Verbeter ze in het rooster of de kalender en begin opnieuw:") +
+                            unreadable,
+                        shell::MessageStyle::Error);
+        return result;
+    }
+
     // The club numbers of the players, and the numbers the file's columns cannot hold.
     std::vector<int> clubs(static_cast<size_t>(P), 0);
     std::string tooLong;

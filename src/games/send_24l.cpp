@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
 #include "dbase/dataset.h"
 #include "dbase/error.h"
 #include "dbase/paths.h"
+#include "games/results.h"
 #include "games/results_file.h"
 #include "shell/texts.h"
 #include "tournaments/identifiers.h"
@@ -85,12 +87,28 @@ Filter sendSelection(const std::optional<GamesFilter>& userFilter) {
     return Filter::eq("FORMULAIRE", Value::text("2")) && unsent && decided;
 }
 
+namespace {
+// The unsent games the writer looks at: the selection without its condition on the result, so that
+// a result that cannot be read is reported rather than silently left out.
+Filter sendScope(const std::optional<GamesFilter>& userFilter) {
+    Filter unsent = !Filter::isTrue("SENDING");
+    if (userFilter && !userFilter->empty()) return unsent && userFilter->toFilter();
+    return Filter::eq("FORMULAIRE", Value::text("2")) && unsent;
+}
+
+bool isDecided(const std::string& res) { return res == "1-0" || res == "0-1" || res == "½-½"; }
+bool isKnownResult(const std::string& res) {
+    const auto& known = resultTexts();
+    return res.empty() || std::find(known.begin(), known.end(), res) != known.end();
+}
+}  // namespace
+
 SendResult sendGamesRegister(const SendOptions& o, shell::UserDialogs& dialogs) {
     SendResult result;
     std::shared_ptr<dbase::Table> gamesTable = dbase::Table::open(dbase::resolvePath(o.root, tournaments::kGamesTable));
     dbase::Dataset games(gamesTable);
     games.setTag("DTDSRT");
-    games.setFilter(sendSelection(o.userFilter));
+    games.setFilter(sendScope(o.userFilter));
 
     // 1-2. The selection, its counts, dates and titles.
     std::shared_ptr<dbase::Table> tournamentsTable = dbase::Table::open(dbase::resolvePath(o.root, tournaments::kTournamentsTable));
@@ -99,8 +117,27 @@ SendResult sendGamesRegister(const SendOptions& o, shell::UserDialogs& dialogs) 
     std::vector<Game> selected;
     ResultTotals totals;
     std::vector<std::string> titles;
+    // Games whose date, matricule or result cannot be read (a damaged row): sent as they are, they
+    // would carry 00/00/0000 or a blank matricule and be marked sent; they are listed and nothing is
+    // written.
+    std::vector<std::string> unreadable;
+    gamesTable->warnings().clear();
     for (bool ok = games.first(); ok; ok = games.next()) {
         const dbase::Record& r = games.record();
+        const std::string res = dbase::trimBlanks(r.get("RES").textOr());
+        std::vector<std::string> bad;
+        if (!isKnownResult(res)) bad.push_back(tx("résultat", "uitslag"));
+        if (!isDecided(res) && bad.empty()) continue;
+        if (r.isDamaged(r.indexOrThrow("DATE")) || !r.get("DATE").isDate()) bad.push_back(tx("date", "datum"));
+        if (r.isDamaged(r.indexOrThrow("MAT_B")) || r.isDamaged(r.indexOrThrow("MAT_N"))) bad.push_back(tx("matricule", "stamnummer"));
+        if (!bad.empty()) {
+            std::string what;
+            for (const auto& b : bad) what += (what.empty() ? "" : ", ") + b;
+            unreadable.push_back(tx("fiche ", "fiche ") + std::to_string(games.recNo()) + " (" + dbase::trimBlanks(r.get("TOURNOI").textOr()) +
+                                 ", " + dbase::trimBlanks(r.get("NOM_B").textOr()) + " - " + dbase::trimBlanks(r.get("NOM_N").textOr()) +
+                                 "): " + what);
+            continue;
+        }
         Game g{games.recNo(), r.get("DATE").isDate() ? r.get("DATE").asDate() : dbase::Date{},
                dbase::trimBlanks(r.get("TOURNOI").textOr()), dbase::trimBlanks(r.get("RES").textOr()), numberText(r.get("MAT_B")),
                numberText(r.get("MAT_N")), r.get("NOM_B").textOr(), r.get("NOM_N").textOr(), r.get("CLUB_B"), r.get("CLUB_N"),
@@ -117,6 +154,17 @@ SendResult sendGamesRegister(const SendOptions& o, shell::UserDialogs& dialogs) 
                  title != titles.back() && titles.size() < 100)
             titles.push_back(title);
         selected.push_back(std::move(g));
+    }
+    if (!unreadable.empty()) {
+        std::string list;
+        for (const auto& l : unreadable) list += "\n" + l;
+        dialogs.message(tx("Ces parties ont une date, un matricule ou un résultat illisible (fiche abîmée); aucun fichier n'a été écrit "
+                           "et aucune partie n'a été marquée envoyée. Corrigez-les dans le registre des parties, puis recommencez:",
+                           "Deze partijen hebben een onleesbare datum, stamnummer of uitslag (beschadigde fiche); er werd geen bestand "
+                           "geschreven en geen partij als verzonden gemarkeerd. Verbeter ze in het partijenregister en begin opnieuw:") +
+                            list,
+                        shell::MessageStyle::Error);
+        return result;
     }
     // 3.
     if (selected.empty()) {

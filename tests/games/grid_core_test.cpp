@@ -650,3 +650,29 @@ TEST(GridSend, DoubleRoundRobinWithAForeignPlayerThroughTheCommandLine) {
     // Sent once only.
     EXPECT_EQ(testutil::run(cli + " --name OTHER 2>/dev/null").status, 1);
 }
+
+TEST(GridSend, AnUnreadableMatriculeStopsTheWriterBeforeAnythingIsWritten) {
+    GridRoot r;
+    shell::RatingTables ratings;
+    ratings.fill();
+    const std::string id = r.makeGrid(2);
+    Grid g(r.dir.path(), id);
+    GridRoot::typePlayer(g, 1, 12345);
+    GridRoot::typePlayer(g, 2, 23456);
+    g.enterResult(1, 2, "1-0");
+    {
+        // The second player's row is damaged on disk: its matricule no longer reads.
+        auto t = dbase::Table::open(dbase::resolvePath(r.dir.path(), dbase::layouts::gridPath(id)));
+        dbase::Record row = t->read(2);
+        const int f = row.indexOrThrow("MATRICULE");
+        row.rawMutable().replace(static_cast<size_t>(t->layout().offsets[static_cast<size_t>(f)]), 6, "2#4?6Z");
+        t->update(2, row);
+    }
+    r.dialogs.files = {std::string("BAD")};
+    GridSendResult res = sendGrid(g, sendOptions(ratings), r.dialogs);
+    EXPECT_FALSE(res.written);
+    EXPECT_FALSE(std::filesystem::exists(r.dir / "Sending" / "BAD.601"));
+    EXPECT_NE(r.dialogs.messageTexts().back().find("illisible"), std::string::npos) << r.dialogs.messageTexts().back();
+    EXPECT_NE(r.dialogs.messageTexts().back().find("\n2 "), std::string::npos) << r.dialogs.messageTexts().back();
+    EXPECT_FALSE(r.tournament(id).get("VERU").logicalOr(false));
+}

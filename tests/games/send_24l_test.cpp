@@ -296,3 +296,36 @@ TEST(ResultsFile, ValueTooWideIsToldInTheUsersLanguage) {
                   "matricule '123456' ne tient pas dans ses 5 colonnes du fichier ELO. Corrigez la valeur, puis recommencez.");
     }
 }
+
+// Damaged rows (the engine reads their value as empty and warns): a game whose date, matricule or
+// result cannot be read is listed and nothing is written or marked.
+TEST(Send24L, GamesWithUnreadableValuesAreRefusedAndListed) {
+    Root r;
+    r.addGames(4, {2026, 5, 9}, "TRN01", "1-0");
+    {
+        auto t = dbase::Table::open(dbase::resolvePath(r.dir.path(), tournaments::kGamesTable));
+        auto damage = [&](uint32_t recno, const char* field, const std::string& bytes) {
+            dbase::Record rec = t->read(recno);
+            const int f = rec.indexOrThrow(field);
+            rec.rawMutable().replace(static_cast<size_t>(t->layout().offsets[static_cast<size_t>(f)]), bytes.size(), bytes);
+            t->update(recno, rec);
+        };
+        damage(2, "DATE", "2026AB09");
+        damage(3, "MAT_N", "2#4?6 ");
+        damage(4, "RES", "1=0   ");
+    }
+    r.options.name = "DAMAGED";
+    SendResult res = sendGamesRegister(r.options, r.dialogs);
+    EXPECT_FALSE(res.written);
+    EXPECT_FALSE(std::filesystem::exists(r.sending("DAMAGED.601")));
+    const std::string shown = r.dialogs.messageTexts().back();
+    EXPECT_NE(shown.find("fiche 2 "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("date"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("fiche 3 "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("matricule"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("fiche 4 "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("résultat"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("fiche 1 "), std::string::npos) << shown;
+    auto games = dbase::Table::open(dbase::resolvePath(r.dir.path(), tournaments::kGamesTable));
+    for (uint32_t i = 1; i <= 4; ++i) EXPECT_FALSE(games->read(i).get("SENDING").logicalOr(false)) << i;
+}

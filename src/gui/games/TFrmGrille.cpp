@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "dbase/error.h"
+#include "gui/common/Reactivation.h"
 #include "gui/common/DatasetModel.h"
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
@@ -68,6 +69,7 @@ TFrmGrille::TFrmGrille(shell::AppContext& ctx, shell::UserDialogs& dialogs, TFrm
     execMenu = [](QMenu& menu, const QPoint& at) { return menu.exec(at); };
     buildUi();
     applyCaptions();
+    new Reactivation(this, [this] { FormActivate(); });
 }
 
 TFrmGrille::~TFrmGrille() = default;
@@ -161,7 +163,17 @@ void TFrmGrille::applyCaptions() {
     }
 }
 
-void TFrmGrille::FormActivate() { applyCaptions(); }
+void TFrmGrille::FormActivate() {
+    applyCaptions();
+    if (!grid_) return;
+    // Rows another window (or program) wrote since are read again.
+    try {
+        if (grid_->rows().state() == dbase::Dataset::State::Browse) grid_->rows().refresh();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+    gridModel_->reload();
+}
 
 bool TFrmGrille::FormCreate() {
     const auto folder = ctx_.path("GRIDS");

@@ -1,4 +1,5 @@
 #include "gui/games/TFrmPart24L.h"
+#include "gui/common/Reactivation.h"
 #include "gui/common/Widgets.h"
 #include "dbase/value.h"
 
@@ -139,6 +140,8 @@ TFrmPart24L::TFrmPart24L(shell::AppContext& ctx, shell::UserDialogs& dialogs, TF
     games().first();
     model_->reload();
     loadFields();
+    // Back from another window: the rows and the tournament list are read again.
+    new Reactivation(this, [this] { FormActivate(); });
 }
 
 TFrmPart24L::~TFrmPart24L() {
@@ -631,9 +634,12 @@ void TFrmPart24L::FormActivate() {
         try {
             // A pack leaves the table exclusive: it is shared again for the other windows.
             if (ds.table().isExclusive()) ds.table().reopen(dbase::OpenMode::Shared);
+            // Games and tournaments another window (or program) wrote since.
+            ds.refresh();
         } catch (const std::exception& e) {
             showError(q(e.what()));
         }
+        fillTournaments();
     }
     afterChange();
 }

@@ -1,4 +1,5 @@
 #include "gui/tournaments/TFrmTournois.h"
+#include "gui/common/Reactivation.h"
 #include "gui/common/Widgets.h"
 #include "dbase/value.h"
 #include "gui/tournaments/JoueursClubPerformances.h"
@@ -117,6 +118,7 @@ TFrmTournois::TFrmTournois(shell::AppContext& ctx, shell::UserDialogs& dialogs, 
     navigator_->setDataset(&register_->tournaments(), model_);
     register_->tournaments().first();
     model_->reload();
+    new Reactivation(this, [this] { FormActivate(); });
     import_->setEnabled(ctx_.accessLevel == 5);
     applyGridView();
     loadFields();
