@@ -86,13 +86,13 @@ void TFrmGrille::buildUi() {
         bar->addWidget(b);
         connect(b, &QToolButton::clicked, this, slot);
     };
-    button(SpeedButtonCalculTotaux, "SpeedButtonCalculTotaux", "Totaux SB", &TFrmGrille::MenuTotauxSBClick);
-    CheckBoxTotauxAuto = new QCheckBox(QStringLiteral("Totaux Auto"), Panel1);
+    button(SpeedButtonCalculTotaux, "SpeedButtonCalculTotaux", shell::tx("Totaux SB", "Totalen SB"), &TFrmGrille::MenuTotauxSBClick);
+    CheckBoxTotauxAuto = new QCheckBox(q(shell::tx("Totaux Auto", "Totalen auto")), Panel1);
     CheckBoxTotauxAuto->setObjectName(QStringLiteral("CheckBoxTotauxAuto"));
     CheckBoxTotauxAuto->setChecked(true);
     bar->addWidget(CheckBoxTotauxAuto);
     button(SpeedButtonForcerTransfert24L, "SpeedButtonForcerTransfert24L", "> 24L", &TFrmGrille::Transfert24LpourELO1Click);
-    button(SpeedButtonImprimerGrille, "SpeedButtonImprimerGrille", "Imprimer", &TFrmGrille::MenuImprimerGrilleClubClick);
+    button(SpeedButtonImprimerGrille, "SpeedButtonImprimerGrille", shell::tx("Imprimer", "Afdrukken"), &TFrmGrille::MenuImprimerGrilleClubClick);
     button(SpeedButtonEnvoiVERUGrille, "SpeedButtonEnvoiVERUGrille", "VERU", &TFrmGrille::MenuEnvoiVERUClick);
     button(SpeedButton6, "SpeedButton6", "?", &TFrmGrille::SpeedButton6Click);
     button(SpeedButton2, "SpeedButton2", "X", &TFrmGrille::MenuQuitterClick);
@@ -148,7 +148,7 @@ void TFrmGrille::buildUi() {
 
 void TFrmGrille::applyCaptions() {
     SpeedButtonCalculTotaux->setToolTip(q(tx("Calculer les totaux et SB", "Bereken totalen en SB")));
-    SpeedButtonForcerTransfert24L->setToolTip(q("Transfert anticipé  > fichier des parties"));
+    SpeedButtonForcerTransfert24L->setToolTip(q(shell::tx("Transfert anticipé  > fichier des parties", "Vervroegde overdracht > partijenbestand")));
     SpeedButtonImprimerGrille->setToolTip(q(tx("Imprimer grille", "Drukken rooster")));
     SpeedButtonEnvoiVERUGrille->setToolTip(q(tx("Envoi VERU Grille", "Verzending Rooster naar ZUVE")));
     SpeedButton6->setToolTip(q(tx("Aide", "Help")));
@@ -202,7 +202,7 @@ bool TFrmGrille::openGrid(const QString& file) {
     for (int c = 1; c <= games::kGridResultColumns; ++c)
         cols.push_back({QString("J%1").arg(c), QString::number(c <= n ? c : c - n)});
     cols.push_back({"TOTAL", "Tot."});
-    cols.push_back({"DEPARTAG", "Dep."});
+    cols.push_back({"DEPARTAG", q(shell::tx("Dep.", "Tb."))});
     gridModel_->players = n;
     gridModel_->doubleRoundRobin = grid_->doubleRoundRobin();
     gridModel_->setDataset(&grid_->rows(), cols);

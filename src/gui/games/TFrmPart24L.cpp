@@ -235,9 +235,9 @@ void TFrmPart24L::buildWidgets() {
     formulaire_->setFocusPolicy(Qt::NoFocus);
     formulaire_->setStyleSheet(kGrey);
     formulaire_->setFixedWidth(30);
-    sending_ = makeCheck(entryGroup_, "DBCheckBoxSending", QStringLiteral("Sending"));
+    sending_ = makeCheck(entryGroup_, "DBCheckBoxSending", qtx("Sending", "Verzonden"));
     elo_ = makeCheck(entryGroup_, "DBCheckBoxELO", QStringLiteral("ELO"));
-    sendFide_ = makeCheck(entryGroup_, "DBCheckBox1", QStringLiteral("Send FIDE"));
+    sendFide_ = makeCheck(entryGroup_, "DBCheckBox1", qtx("Send FIDE", "Naar FIDE"));
 
     auto playerBox = [this](const char* group, const char* labelMat, const char* mat, const char* labelNom, const char* nom,
                             const char* labelElo, const char* eloName, const char* labelClub, const char* club,
@@ -399,7 +399,7 @@ void TFrmPart24L::buildWidgets() {
         l->addWidget(*n);
         return box;
     };
-    cbSending_ = makeCheck(filterGroup_, "CheckBoxSending", QStringLiteral("Sending"));
+    cbSending_ = makeCheck(filterGroup_, "CheckBoxSending", qtx("Sending", "Verzonden"));
     QWidget* sendingPair = radioPair("RadioButtonSendingO", "RadioButtonSendingN", &sendingYes_, &sendingNo_);
     cbElo_ = makeCheck(filterGroup_, "CheckBoxELO", QStringLiteral("ELO"));
     QWidget* eloPair = radioPair("RadioButtonELOO", "RadioButtonELON", &eloYes_, &eloNo_);
@@ -436,8 +436,8 @@ void TFrmPart24L::buildWidgets() {
     grid_->setObjectName(QStringLiteral("DBGridP24L"));
     grid_->setItemDelegate(new UpperCaseDelegate(grid_));
     model_ = new DatasetModel(this);
-    model_->setDataset(&games(), {{"DATE", {}},      {"TOURNOI", {}},  {"RONDE", {}},      {"DIVISION", QStringLiteral("Div")},
-                                  {"SERIE", QStringLiteral("S")}, {"TABLEAU", QStringLiteral("Tb")}, {"RES", {}},
+    model_->setDataset(&games(), {{"DATE", {}},      {"TOURNOI", {}},  {"RONDE", {}},      {"DIVISION", qtx("Div", "Afd")},
+                                  {"SERIE", QStringLiteral("S")}, {"TABLEAU", qtx("Tb", "Bd")}, {"RES", {}},
                                   {"MAT_B", {}},     {"NOM_B", {}},    {"ELO_B", QStringLiteral("ELO")},
                                   {"MAT_N", {}},     {"NOM_N", {}},    {"ELO_N", QStringLiteral("ELO")},
                                   {"SENDING", {}},   {"FORMULAIRE", QStringLiteral("F")}, {"ELO", QStringLiteral("E")},
@@ -575,7 +575,7 @@ void TFrmPart24L::applyTexts() {
     cbRonde_->setText(QStringLiteral("Rd"));
     labelTableau_->setText(qtx("Tbl", "Bord"));
     cbTbl_->setText(qtx("Tbl", "Bord"));
-    cbAp_->setText(QStringLiteral("Ap"));
+    cbAp_->setText(qtx("Ap", "Pa"));
     labelRes_->setText(qtx("Rés.", "Uits."));
     labelMatB_->setText(qtx("Matr.", "Stam"));
     labelMatN_->setText(qtx("Matr.", "Stam"));
@@ -607,16 +607,16 @@ void TFrmPart24L::applyTexts() {
     help_->setToolTip(qtx("Aide", "Help"));
     filterOn_->setToolTip(qtx("Filtre ON", "Filter ON"));
     filterOff_->setToolTip(qtx("Filtre OFF", "Filter OFF"));
-    resetFilter_->setToolTip(q("Reset filtre"));
+    resetFilter_->setToolTip(qtx("Reset filtre", "Filter resetten"));
     pack_->setToolTip(qtx("Packer la table Part24L.dbf", "Samenvatten van de tabel Part24L.dbf"));
     print_->setToolTip(qtx("Imprimer liste des parties affichées", "Drukken lijst van partijen"));
     print_->setText(qtx("Imprimer", "Drukken"));
     fideNew_->setToolTip(qtx("Fichier ELO FIDE (01/10/2005)", "File ELO FIDE nieuw (01/10/2005)"));
-    import_->setToolTip(q("Import 24L"));
+    import_->setToolTip(qtx("Import 24L", "24L importeren"));
     updateDatas_->setToolTip(q("Copie le Nom, ELO, Club de PLAYER dans Part24L"));
     tournoisFide_->setToolTip(q("Encodage global de tournois ETRANGERS FIDE"));
     // The navigator's hints are French; the Dutch window shows none.
-    navigator_->setHints(false);
+    navigator_->setHints(shell::Texts::dutch());
     if (shell::Texts::dutch())
         for (int i = 0; i < DBNavigator::kButtons; ++i) navigator_->button(static_cast<DBNavigator::Button>(i))->setToolTip({});
 }

@@ -46,7 +46,7 @@ TFrmClub::TFrmClub(shell::AppContext& ctx, shell::UserDialogs& dialogs, QWidget*
 
     groupClub_ = new QGroupBox(QStringLiteral("Club"), this);
     groupClub_->setObjectName(QStringLiteral("GroupBoxClub"));
-    labelNumClub_ = makeLabel(groupClub_, "LabelNumClub", "N° Club:");
+    labelNumClub_ = makeLabel(groupClub_, "LabelNumClub", shell::tx("N° Club:", "Clubnr.:"));
     labelAbrevClub_ = makeLabel(groupClub_, "LabelAbrevClub", "Abréviation:");
     labelDesignClub_ = makeLabel(groupClub_, "LabelDesignClub", "Désignation:");
     labelAdrClub_ = makeLabel(groupClub_, "LabelAdrClub", "Adresse:");
@@ -68,7 +68,7 @@ TFrmClub::TFrmClub(shell::AppContext& ctx, shell::UserDialogs& dialogs, QWidget*
     quit_ = new QPushButton(groupClub_);
     quit_->setObjectName(QStringLiteral("BitBtn1"));
     quit_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    quit_->setText(QStringLiteral("Quitter"));
+    quit_->setText(QString::fromUtf8(shell::tx("Quitter", "Verlaten")));
     quit_->setAutoDefault(false);
 
     auto* gc = new QGridLayout(groupClub_);

@@ -25,14 +25,14 @@ TFrmEditDBF::TFrmEditDBF(shell::UserDialogs& dialogs, QWidget* parent) : QWidget
     open_ = new QToolButton(this);
     open_->setObjectName(QStringLiteral("SpeedButton1"));
     open_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    open_->setToolTip(QStringLiteral("Ouvrir"));
+    open_->setToolTip(QString::fromUtf8(shell::tx("Ouvrir", "Openen")));
     close_ = new QToolButton(this);
     close_->setObjectName(QStringLiteral("SpeedButton2"));
     close_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    close_->setToolTip(QStringLiteral("Fermer la fiche"));
+    close_->setToolTip(QString::fromUtf8(shell::tx("Fermer la fiche", "Venster sluiten")));
     navigator_ = new DBNavigator(this);
     navigator_->setObjectName(QStringLiteral("DBNavigator1"));
-    navigator_->setHints(false);
+    navigator_->setHints(shell::Texts::dutch());
     navigator_->confirmDelete = [this] { return dialogs_.confirm("Supprimer l'enregistrement ?"); };
     navigator_->onError = [this](const QString& text) { dialogs_.message(text.toStdString(), shell::MessageStyle::Error); };
     installRecordKeys(this, navigator_);

@@ -53,7 +53,7 @@ QLabel* makeValue(QWidget* parent, const char* name) {
 }
 
 
-constexpr const char* kSortItems[] = {"Alpha", "ELO", "ELO Adapté", "Matricule"};
+constexpr const char* kSortItems[][2] = {{"Alpha", "Alfa"}, {"ELO", "ELO"}, {"ELO Adapté", "Aangepast ELO"}, {"Matricule", "Stamnr"}};
 
 }  // namespace
 
@@ -90,7 +90,7 @@ void TFrmJoueursClub::buildWidgets() {
     sortGroup_->setObjectName(QStringLiteral("RadioGroupTri"));
     auto* sortLayout = new QHBoxLayout(sortGroup_);
     for (int i = 0; i < 4; ++i) {
-        auto* r = new QRadioButton(QString::fromUtf8(kSortItems[i]), sortGroup_);
+        auto* r = new QRadioButton(qtx(kSortItems[i][0], kSortItems[i][1]), sortGroup_);
         r->setObjectName(QStringLiteral("RadioGroupTriItem%1").arg(i));
         sortLayout->addWidget(r);
         sortItems_.push_back(r);
@@ -103,13 +103,13 @@ void TFrmJoueursClub::buildWidgets() {
     search_ = makeEdit(searchGroup_, "EditRecherche", 32);
     (new QHBoxLayout(searchGroup_))->addWidget(search_);
     tools->addWidget(searchGroup_);
-    printAlpha_ = makeButton(this, "SpeedButtonImprimerAlpha", QStringLiteral("Alpha"));
+    printAlpha_ = makeButton(this, "SpeedButtonImprimerAlpha", qtx("Alpha", "Alfa"));
     printElo_ = makeButton(this, "SpeedButtonImprimerELO", QStringLiteral("ELO"));
-    printForce_ = makeButton(this, "SpeedButtonImprimerListeForce", QStringLiteral("Force"));
-    printSuivi_ = makeButton(this, "SpeedButtonImprimerSuiviInterclubs", QStringLiteral("Suivi"));
+    printForce_ = makeButton(this, "SpeedButtonImprimerListeForce", qtx("Force", "Sterkte"));
+    printSuivi_ = makeButton(this, "SpeedButtonImprimerSuiviInterclubs", qtx("Suivi", "Opvolging"));
     pack_ = makeButton(this, "SpeedButtonPack", QStringLiteral("Pack"));
     help_ = makeButton(this, "SpeedButtonAide", QStringLiteral("?"));
-    quit_ = makeButton(this, "SpeedButtonQuitter", QStringLiteral("Quitter"));
+    quit_ = makeButton(this, "SpeedButtonQuitter", qtx("Quitter", "Verlaten"));
     for (QToolButton* b : {printAlpha_, printElo_, printForce_, printSuivi_, pack_, help_, quit_}) tools->addWidget(b);
     tools->addStretch(1);
     root->addLayout(tools);
@@ -224,17 +224,17 @@ void TFrmJoueursClub::buildWidgets() {
     grid_->verticalHeader()->setDefaultSectionSize(20);
     model_ = new DatasetModel(this);
     model_->setReadOnly(true);
-    model_->setDataset(&register_->members(), {{"MATRICULE", "Matricule"},
-                                                {"NOM_PRENOM", "NOM Prénom"},
-                                                {"COTISATION", "Cot."},
+    model_->setDataset(&register_->members(), {{"MATRICULE", qtx("Matricule", "Stamnr")},
+                                                {"NOM_PRENOM", qtx("NOM Prénom", "NAAM Voornaam")},
+                                                {"COTISATION", qtx("Cot.", "Bijdr.")},
                                                 {"INTERCLUBS", "IC"},
                                                 {"ELO", "ELO"},
-                                                {"ELO_ADAPTE", "ELO Ad."},
+                                                {"ELO_ADAPTE", qtx("ELO Ad.", "ELO Aang.")},
                                                 {"PARTIES", "Part."},
-                                                {"GAIN", "Gain"},
+                                                {"GAIN", qtx("Gain", "Winst")},
                                                 {"CLUB", "Club"},
-                                                {"LOCALITE", "Localité"},
-                                                {"TELEPHONE", "Téléphone"}});
+                                                {"LOCALITE", qtx("Localité", "Plaats")},
+                                                {"TELEPHONE", qtx("Téléphone", "Telefoon")}});
     grid_->setModel(model_);
     model_->attachView(grid_);
     grid_->setColumnWidth(1, 240);
@@ -320,7 +320,7 @@ void TFrmJoueursClub::applyTexts() {
     pack_->setToolTip(qtx("Packer la table JrClub", "De tabel JrClub packen"));
     help_->setToolTip(qtx("Aide", "Help"));
     quit_->setToolTip(qtx("Fermer la fiche (la fenêtre)", "De fiche (het venster) sluiten"));
-    navigator_->setHints(false);  // the navigator's hints are French only
+    navigator_->setHints(shell::Texts::dutch());
 }
 
 void TFrmJoueursClub::loadFields() {

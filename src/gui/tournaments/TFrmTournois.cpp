@@ -55,7 +55,7 @@ constexpr FormItem kForms[] = {
     {tournaments::kForm24L, "24 L", "24 L"},
     {tournaments::kFormGrid, "Grille", "Rooster"},
     {tournaments::kFormNone, "Sans", "Zonder"},
-    {tournaments::kFormInterclubs, "Int Nat", "Int Nat"},
+    {tournaments::kFormInterclubs, "Int Nat", "IntNat"},
 };
 
 // Hints (French, Dutch).
@@ -110,10 +110,10 @@ TFrmTournois::TFrmTournois(shell::AppContext& ctx, shell::UserDialogs& dialogs, 
     buildWidgets();
     applyTexts();
     model_->setDataset(&register_->tournaments(),
-                       {{"ID", "ID"}, {"ABREV", q("Abr.")}, {"DIVISION", "D"}, {"SERIE", "S"},
-                        {"INTITULE", q("Intitulé")}, {"DEBUT", q("Début")}, {"FIN", "Fin"}, {"FORMUL", "Fr."},
-                        {"NBRJOU", "Jr."}, {"TIMING", "Timing"}, {"ENDROIT", "Endroit"}, {"ORGANIS", "Organis."},
-                        {"VERU", "F"}, {"APPARIEM", "Ap"}, {"TYPE", "Tp"}, {"DEPARTAG", "Dp"}});
+                       {{"ID", "ID"}, {"ABREV", qtx("Abr.", "Afk.")}, {"DIVISION", "D"}, {"SERIE", "S"},
+                        {"INTITULE", qtx("Intitulé", "Opsch.")}, {"DEBUT", qtx("Début", "Begin")}, {"FIN", qtx("Fin", "Einde")}, {"FORMUL", qtx("Fr.", "Fo.")},
+                        {"NBRJOU", qtx("Jr.", "Sp.")}, {"TIMING", "Timing"}, {"ENDROIT", qtx("Endroit", "Plaats")}, {"ORGANIS", qtx("Organis.", "Inricht.")},
+                        {"VERU", "F"}, {"APPARIEM", qtx("Ap", "Pa")}, {"TYPE", "Tp"}, {"DEPARTAG", qtx("Dp", "Tb")}});
     model_->setReadOnly(true);  // the list shows; the fields edit
     navigator_->setDataset(&register_->tournaments(), model_);
     register_->tournaments().first();
@@ -166,13 +166,13 @@ void TFrmTournois::buildWidgets() {
     });
 
     toggle_ = makeButton(this, "SpeedButton1", q("⇄"));
-    perf_ = makeButton(this, "SpeedButtonPerformancesPart", QStringLiteral("Perf."));
-    games_ = makeButton(this, "SpeedButtonPartiesJoueur", QStringLiteral("Parties"));
+    perf_ = makeButton(this, "SpeedButtonPerformancesPart", qtx("Perf.", "Prest."));
+    games_ = makeButton(this, "SpeedButtonPartiesJoueur", qtx("Parties", "Partijen"));
     elo_ = makeButton(this, "SpeedButtonELO", QStringLiteral("ELO"));
     pack_ = makeButton(this, "SpeedButtonPack", QStringLiteral("Pack"));
     import_ = makeButton(this, "SpeedButtonImport24L", QStringLiteral("Import"));
     help_ = makeButton(this, "SpeedButtonHelp", QStringLiteral("?"));
-    quit_ = makeButton(this, "SpeedButtonQuitter", QStringLiteral("Quitter"));
+    quit_ = makeButton(this, "SpeedButtonQuitter", qtx("Quitter", "Verlaten"));
 
     // Identification of the tournament.
     labelId_ = makeLabel(this, "LabelId");

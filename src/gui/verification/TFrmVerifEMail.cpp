@@ -44,7 +44,7 @@ TFrmVerifEMail::TFrmVerifEMail(shell::AppContext& ctx, shell::UserDialogs& dialo
         {"SpeedButtonSM_SV", "Swiss-Manager / Swiss-Chess >>> PT"},
         {"SpeedButtonSwissMaster", "Swiss-Master >>> PairTwo"},
         {"SpeedButtonPapi", "Papi >>> 24L"},
-        {"SpeedButtonFIDE", "Aspirateur FIDE >>> 24L"},
+        {"SpeedButtonFIDE", tx("Aspirateur FIDE >>> 24L", "FIDE-ophaler >>> 24L")},
     };
     for (const auto& [name, hint] : conversions) {
         QString text = QString::fromUtf8(hint);
