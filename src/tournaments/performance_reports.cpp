@@ -110,7 +110,7 @@ void setReportPerformJoueurs(reports::Document& document, const TournamentHeadin
     reports::Band& band = *page.band;
     band.column("TextPerf").header = "Perf.";
     band.column("TextMat").header = tx("Matricule", "Stamnr");
-    band.column("TextNOM").header = tx("NOM Prénom", "Naan Voornaam");
+    band.column("TextNOM").header = tx("NOM Prénom", "Naam Voornaam");
     band.column("TextAdv").header = tx("Advers.", "Tgs");
     band.column("TextMoy").header = tx("Moy", "Gem");
     band.column("TextPts").header = "Pts";

@@ -156,11 +156,23 @@ void TFrmGrille::applyCaptions() {
     GroupBoxPlayer->setTitle(q(tx("Recherche par NOM PRENOM dans PLAYER", "Opzoeken op NAAM VOORNAAM in PLAYER")));
     EditNom->setToolTip(q(tx("Entrez le début du NOM recherché", "Tijp begin vd op te zoeken NAAM")));
     DBGridPlayer->setToolTip(q(tx("RETURN pour valider", "ENTER om te bevestigen")));
-    setWindowTitle(grid_ ? q(tx("Grille - ", "Rooster - ") + grid_->id()) : q(tx("Grille", "Rooster")));
+    setWindowTitle(windowCaption());
     if (gridModel_->dataset()) {
-        gridModel_->setColumnTitle(kName, q(tx("Nom Prénom", "Naan Voornaam")));
+        gridModel_->setColumnTitle(kName, q(tx("Nom Prénom", "Naam Voornaam")));
         gridModel_->setColumnTitle(kMatricule, q(tx("Mat.", "Stam")));
     }
+}
+
+QString TFrmGrille::windowCaption() const {
+    if (!grid_) return q(tx("Grille", "Rooster"));
+    // The tournament's title beside its identifier, so the user sees which grid is open.
+    std::string title;
+    try {
+        title = dbase::trimBlanks(grid_->tournament().get("INTITULE").textOr());
+    } catch (const std::exception&) {
+        // The tournament cannot be read now: the identifier alone.
+    }
+    return q(tx("Grille - ", "Rooster - ") + grid_->id() + (title.empty() ? std::string() : " - " + title));
 }
 
 void TFrmGrille::FormActivate() {
@@ -445,7 +457,7 @@ void TFrmGrille::MenuEnvoiVERUClick() {
     } catch (const std::exception& e) {
         showError(e);
     }
-    if (grid_) setWindowTitle(q(tx("Grille - ", "Rooster - ") + grid_->id()));
+    if (grid_) setWindowTitle(windowCaption());
     gridModel_->reload();
 }
 

@@ -75,6 +75,7 @@ private:
     bool postRow();
     void buildUi();
     void applyCaptions();
+    QString windowCaption() const;
     void afterChange();
     void showError(const std::exception& e);
     void printGrid(const std::filesystem::path& table, bool zoomAllowed);

@@ -582,8 +582,8 @@ void TFrmPart24L::applyTexts() {
     labelMatricule_->setText(qtx("Matr.", "Stamnr"));
     labelEquipeB_->setText(qtx("Equipe", "Ploeg"));
     labelEquipeN_->setText(qtx("Equipe", "Ploeg"));
-    labelNomB_->setText(qtx("Nom Pr", "Naan V."));
-    labelNomN_->setText(qtx("Nom Pr", "Naan V."));
+    labelNomB_->setText(qtx("Nom Pr", "Naam V."));
+    labelNomN_->setText(qtx("Nom Pr", "Naam V."));
     cbB_->setText(qtx("B", "W"));
     cbN_->setText(qtx("N", "Z"));
     for (QRadioButton* r : {sendingYes_, eloYes_, fideYes_}) r->setText(qtx("O", "J"));

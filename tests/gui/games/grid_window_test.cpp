@@ -104,7 +104,7 @@ private slots:
         d.files = {gridFile().toStdString()};
         QVERIFY(w.FormCreate());
         QVERIFY(send->isEnabled());
-        QCOMPARE(w.windowTitle(), QString::fromStdString("Grille - " + id));
+        QCOMPARE(w.windowTitle(), QString::fromStdString("Grille - " + id + " - Championnat du club"));
         auto* view = w.findChild<QTableView*>("DBGridGrille");
         QVERIFY(!view->isColumnHidden(gui::TFrmGrille::resultViewColumn(5)));
         QVERIFY(view->isColumnHidden(gui::TFrmGrille::resultViewColumn(6)));
