@@ -8,7 +8,11 @@ namespace dbase {
 // words (the text of the error itself is the engine's).
 enum class ErrorKind {
     General,
-    InUse,  // the table's lock is held by another opener (exclusive wanted, or exclusive elsewhere)
+    InUse,        // the table's lock is held by another opener (exclusive wanted, or exclusive elsewhere)
+    Missing,      // the table, its memo file or its production index is not there
+    Damaged,      // the file's structure is broken (header, field descriptors, index tree)
+    WriteFailed,  // the file cannot be written (disk full, no right to write, a name taken)
+    TooWide,      // a value does not fit its field
 };
 
 // An engine failure: a file that cannot be opened, a damaged file, a value that does not fit its

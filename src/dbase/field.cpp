@@ -136,7 +136,8 @@ std::string formatNumber(double value, int width, int decimals, std::string_view
         char buf[64];
         auto r = std::to_chars(buf, buf + sizeof buf, value);
         return Error("the value " + std::string(buf, r.ptr) + " does not fit the numeric field " + std::string(fieldName) +
-                     " (" + std::to_string(width) + (decimals ? "," + std::to_string(decimals) : std::string()) + ")");
+                     " (" + std::to_string(width) + (decimals ? "," + std::to_string(decimals) : std::string()) + ")",
+                     ErrorKind::TooWide, std::string(fieldName));
     };
     if (!std::isfinite(value)) throw tooWide();
     char buf[400];

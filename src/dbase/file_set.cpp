@@ -19,7 +19,7 @@ namespace {
 std::string sysError(int e) { return std::strerror(e); }
 
 [[noreturn]] void fail(const fs::path& file, const std::string& what, int e) {
-    throw Error(file.string() + ": " + what + ": " + sysError(e));
+    throw Error(file.string() + ": " + what + ": " + sysError(e), ErrorKind::WriteFailed, file.filename().string());
 }
 
 void writeAndSync(const fs::path& file, const std::string& bytes) {

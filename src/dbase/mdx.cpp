@@ -199,7 +199,8 @@ void MdxFile::markReplaced() {
 }
 
 void MdxFile::damaged(const std::string& what) const {
-    throw Error("The index file " + path_.string() + " is damaged (" + what + "); rebuild it with 'reindex'");
+    throw Error("The index file " + path_.string() + " is damaged (" + what + "); rebuild it with 'reindex'", ErrorKind::Damaged,
+                path_.filename().string());
 }
 
 // ---- block I/O ---------------------------------------------------------------------------

@@ -82,10 +82,10 @@ void writeFileAtomically(const fs::path& target, const std::string& bytes) {
     fs::path tmp = target;
     tmp += ".tmp~";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw Error(target.filename().string() + ": cannot create the file: " + sysError());
+    if (fd < 0) throw Error(target.filename().string() + ": cannot create the file: " + sysError(), ErrorKind::WriteFailed, target.filename().string());
     try {
         pwriteAll(fd, bytes.data(), bytes.size(), 0, target.filename().string());
-        if (::fsync(fd) != 0) throw Error(target.filename().string() + ": cannot write to disk: " + sysError());
+        if (::fsync(fd) != 0) throw Error(target.filename().string() + ": cannot write to disk: " + sysError(), ErrorKind::WriteFailed, target.filename().string());
     } catch (...) {
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -95,17 +95,17 @@ void writeFileAtomically(const fs::path& target, const std::string& bytes) {
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         std::string why = sysError();
         ::unlink(tmp.c_str());
-        throw Error(target.filename().string() + ": cannot put the new file in place: " + why);
+        throw Error(target.filename().string() + ": cannot put the new file in place: " + why, ErrorKind::WriteFailed, target.filename().string());
     }
 }
 
 // Writes a whole file and forces it to disk (no rename: the caller puts it in place).
 void writeDurably(const fs::path& file, const std::string& bytes) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw Error(file.filename().string() + ": cannot create the file: " + sysError());
+    if (fd < 0) throw Error(file.filename().string() + ": cannot create the file: " + sysError(), ErrorKind::WriteFailed, file.filename().string());
     try {
         pwriteAll(fd, bytes.data(), bytes.size(), 0, file.filename().string());
-        if (::fsync(fd) != 0) throw Error(file.filename().string() + ": cannot write to disk: " + sysError());
+        if (::fsync(fd) != 0) throw Error(file.filename().string() + ": cannot write to disk: " + sysError(), ErrorKind::WriteFailed, file.filename().string());
     } catch (...) {
         ::close(fd);
         ::unlink(file.c_str());
@@ -338,6 +338,10 @@ std::string Table::displayName() const { return path_.filename().string(); }
 
 void Table::fail(const std::string& what) const { throw Error(displayName() + ": " + what); }
 
+void Table::failAs(ErrorKind kind, const std::string& what) const {
+    throw Error(displayName() + ": " + what, kind, displayName());
+}
+
 void Table::failInUse(const std::string& what) const {
     throw Error(displayName() + ": " + what, ErrorKind::InUse, displayName());
 }
@@ -413,7 +417,7 @@ std::unique_ptr<Table> Table::open(const fs::path& requested, OpenOptions option
     t->readOnly_ = options.readOnly;
     t->fd_ = ::open(t->path_.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (t->fd_ < 0) {
-        if (errno == ENOENT) t->fail("the table does not exist");
+        if (errno == ENOENT) t->failAs(ErrorKind::Missing, "the table does not exist");
         t->fail("the table cannot be opened: " + sysError());
     }
     int how = options.mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH;
@@ -424,13 +428,13 @@ std::unique_ptr<Table> Table::open(const fs::path& requested, OpenOptions option
     t->readHeader();
     if (t->layout_->hasMemo()) {
         fs::path dbt = siblingWithExtension(t->path_, ".DBT");
-        if (!fs::exists(dbt)) t->fail("the memo file " + dbt.filename().string() + " is missing");
+        if (!fs::exists(dbt)) t->failAs(ErrorKind::Missing, "the memo file " + dbt.filename().string() + " is missing");
         t->memo_ = std::make_unique<Memo>();
         t->memo_->open(dbt, options.readOnly, t->header_[0] == 0x83);
     }
     if (t->productionIndexFlag() && options.openIndex) {
         fs::path mdx = siblingWithExtension(t->path_, ".MDX");
-        if (!fs::exists(mdx)) t->fail("the production index " + mdx.filename().string() + " is missing");
+        if (!fs::exists(mdx)) t->failAs(ErrorKind::Missing, "the production index " + mdx.filename().string() + " is missing");
         t->index_ = openProductionIndex(mdx, *t);
         t->index_->setSyncWrites(t->syncWrites_);
         // An index marked as being changed: a live writer holds the write lock until its change is
@@ -446,15 +450,15 @@ std::unique_ptr<Table> Table::open(const fs::path& requested, OpenOptions option
 
 void Table::readHeader() {
     fileSize_ = fileSizeOf(fd_);
-    if (fileSize_ < 32) fail("the header is truncated (the file holds " + std::to_string(fileSize_) + " bytes)");
+    if (fileSize_ < 32) failAs(ErrorKind::Damaged, "the header is truncated (the file holds " + std::to_string(fileSize_) + " bytes)");
     preadAll(fd_, header_.data(), 32, 0, displayName());
     uint8_t v = header_[0];
     if (v != 0x03 && v != 0x83 && v != 0x8B)
-        fail("not a dBase III or IV table (version byte 0x" + std::string(1, "0123456789ABCDEF"[v >> 4]) +
+        failAs(ErrorKind::Damaged, "not a dBase III or IV table (version byte 0x" + std::string(1, "0123456789ABCDEF"[v >> 4]) +
              std::string(1, "0123456789ABCDEF"[v & 15]) + ")");
     headerLength_ = get16(header_.data() + 8);
     uint16_t recLen = get16(header_.data() + 10);
-    if (headerLength_ < 33 || headerLength_ > fileSize_) fail("the header length is impossible");
+    if (headerLength_ < 33 || headerLength_ > fileSize_) failAs(ErrorKind::Damaged, "the header length is impossible");
     std::string desc(headerLength_ - 32, '\0');
     preadAll(fd_, desc.data(), desc.size(), 32, displayName());
     std::vector<FieldDef> fields;
@@ -486,26 +490,26 @@ void Table::readHeader() {
             case 'L': f.type = FieldType::Logical; break;
             case 'M': f.type = FieldType::Memo; break;
             default:
-                fail("field " + f.name + " has the type '" + std::string(1, type) +
+                failAs(ErrorKind::Damaged, "field " + f.name + " has the type '" + std::string(1, type) +
                      "', which this program does not handle (C, N, F, D, L and M only)");
         }
         if (f.type == FieldType::Character) f.decimals = 0;
-        if (f.width == 0) fail("field " + f.name + " has a width of 0");
-        if (f.name.empty()) fail("a field has no name");
+        if (f.width == 0) failAs(ErrorKind::Damaged, "field " + f.name + " has a width of 0");
+        if (f.name.empty()) failAs(ErrorKind::Damaged, "a field has no name");
         fields.push_back(f);
         pos += 32;
     }
-    if (!terminated) fail("the field descriptors run past the header length");
+    if (!terminated) failAs(ErrorKind::Damaged, "the field descriptors run past the header length");
     if (fields.empty()) fail("the table has no field");
     auto layout = std::make_shared<Layout>(std::move(fields));
     if (layout->recordLength != recLen)
-        fail("the record length " + std::to_string(recLen) + " does not match the fields (" +
+        failAs(ErrorKind::Damaged, "the record length " + std::to_string(recLen) + " does not match the fields (" +
              std::to_string(layout->recordLength) + ")");
     layout_ = std::move(layout);
     count_ = get32(header_.data() + 4);
     uint64_t need = headerLength_ + static_cast<uint64_t>(count_) * recLen;
     if (need > fileSize_)
-        fail("the header counts " + std::to_string(count_) + " records but the file holds only " +
+        failAs(ErrorKind::Damaged, "the header counts " + std::to_string(count_) + " records but the file holds only " +
              std::to_string((fileSize_ - headerLength_) / recLen));
 }
 
@@ -892,8 +896,8 @@ void Table::pack() {
     syncFolder(path_);
     // From here on the index no longer matches the rows until it is rebuilt.
     if (index_) index_->beginChange();
-    if (compactMemos && ::rename(packedName(dbt).c_str(), dbt.c_str()) != 0) fail("cannot put the packed memo file in place: " + sysError());
-    if (::rename(packedName(path_).c_str(), path_.c_str()) != 0) fail("cannot put the packed table in place: " + sysError());
+    if (compactMemos && ::rename(packedName(dbt).c_str(), dbt.c_str()) != 0) failAs(ErrorKind::WriteFailed, "cannot put the packed memo file in place: " + sysError());
+    if (::rename(packedName(path_).c_str(), path_.c_str()) != 0) failAs(ErrorKind::WriteFailed, "cannot put the packed table in place: " + sysError());
     syncFolder(path_);
     fault::point("pack");
     // Reopen the new files under the same lock mode.

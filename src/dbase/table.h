@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "error.h"
 #include "field.h"
 #include "value.h"
 
@@ -170,6 +171,7 @@ private:
     void writeMemos(Record& record, const std::string* oldRaw);
     [[noreturn]] void fail(const std::string& what) const;
     [[noreturn]] void failInUse(const std::string& what) const;
+    [[noreturn]] void failAs(ErrorKind kind, const std::string& what) const;
 
     std::filesystem::path path_;
     int fd_ = -1;

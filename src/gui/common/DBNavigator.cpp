@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "gui/common/DatasetModel.h"
+#include "shell/engine_messages.h"
 
 namespace gui {
 
@@ -100,7 +101,7 @@ void DBNavigator::click(Button b) {
             case Cancel: dataset_->cancel(); break;
         }
     } catch (const std::exception& e) {
-        if (onError) onError(QString::fromUtf8(e.what()));
+        if (onError) onError(QString::fromStdString(shell::userMessage(e)));
     }
     if (model_) model_->reload();
     updateButtons();

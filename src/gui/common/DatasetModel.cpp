@@ -10,6 +10,7 @@
 
 #include "dbase/error.h"
 #include "shell/texts.h"
+#include "shell/engine_messages.h"
 
 namespace gui {
 
@@ -122,7 +123,7 @@ void DatasetModel::attachView(QTableView* view) {
                 try {
                     moveTo(current.row());
                 } catch (const std::exception& e) {
-                    refuse(QString::fromUtf8(e.what()));
+                    refuse(QString::fromStdString(shell::userMessage(e)));
                     syncSelection();
                 }
             });
@@ -314,7 +315,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
             try {
                 v = parseText(def, value.toString());
             } catch (const dbase::Error& e) {
-                refuse(QString::fromUtf8(e.what()));
+                refuse(QString::fromStdString(shell::userMessage(e)));
                 return false;
             }
         } else
@@ -324,7 +325,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         try {
             v = parseText(def, value.toString());
         } catch (const dbase::Error& e) {
-            refuse(QString::fromUtf8(e.what()));
+            refuse(QString::fromStdString(shell::userMessage(e)));
             return false;
         }
     }
@@ -361,7 +362,7 @@ bool DatasetModel::setCell(int row, int field, const dbase::Value& value) {
     } catch (const std::exception& e) {
         // Refused by a rule or by the engine: nothing is written.
         if (started && dataset_->state() == State::Edit) dataset_->cancel();
-        refuse(QString::fromUtf8(e.what()));
+        refuse(QString::fromStdString(shell::userMessage(e)));
         reload();
         return false;
     }

@@ -10,6 +10,7 @@
 #include "gui/reports/tfrmreportpreview.h"
 #include "gui/reports/tfrmreports.h"
 #include "shell/program_version.h"
+#include "shell/engine_messages.h"
 
 namespace gui {
 
@@ -52,7 +53,7 @@ void installSendAction(TFrmPart24L& window, shell::AppContext& ctx, shell::UserD
             games::sendGamesRegister(o, dialogs);
         } catch (const std::exception& e) {
             QApplication::restoreOverrideCursor();
-            dialogs.message(e.what(), shell::MessageStyle::Error);
+            dialogs.message(shell::userMessage(e), shell::MessageStyle::Error);
             w.afterWriter();
             return;
         }

@@ -30,6 +30,7 @@
 #include "games/grid_send.h"
 #include "shell/program_version.h"
 #include "shell/texts.h"
+#include "shell/engine_messages.h"
 
 namespace gui {
 
@@ -198,7 +199,7 @@ bool TFrmGrille::openGrid(const QString& file) {
     try {
         grid_ = std::make_unique<games::Grid>(ctx_.dataRoot, games::Grid::idFromFileName(file.toStdString()));
     } catch (const games::GridOpenError& e) {
-        dialogs_.message(e.what(), shell::MessageStyle::Warning);
+        dialogs_.message(shell::userMessage(e), shell::MessageStyle::Warning);
         return false;
     } catch (const std::exception& e) {
         showError(e);
@@ -252,7 +253,7 @@ TFrmReports* TFrmGrille::reportHolder() {
     return ownReports_;
 }
 
-void TFrmGrille::showError(const std::exception& e) { dialogs_.message(e.what(), shell::MessageStyle::Error); }
+void TFrmGrille::showError(const std::exception& e) { dialogs_.message(shell::userMessage(e), shell::MessageStyle::Error); }
 
 void TFrmGrille::setBusy(bool busy) {
     DBGridGrille->setEnabled(!busy);
@@ -272,7 +273,7 @@ bool TFrmGrille::postRow() {
         gridModel_->postPending();
     } catch (const std::exception& e) {
         // Refused: the row stays as typed, to be completed or abandoned (Escape).
-        if (*e.what()) dialogs_.message(e.what(), shell::MessageStyle::Error);
+        if (*e.what()) dialogs_.message(shell::userMessage(e), shell::MessageStyle::Error);
         gridModel_->currentRowChanged();
         return false;
     }
@@ -370,7 +371,7 @@ void TFrmGrille::DBGridPlayerDblClick() {
         grid_->choosePlayer(row, players->record());
     } catch (const std::exception& e) {
         if (grid_->rows().state() != dbase::Dataset::State::Browse) grid_->rows().cancel();
-        if (*e.what()) dialogs_.message(e.what(), shell::MessageStyle::Error);
+        if (*e.what()) dialogs_.message(shell::userMessage(e), shell::MessageStyle::Error);
     }
     gridModel_->reload();
     HidePlayerBox();

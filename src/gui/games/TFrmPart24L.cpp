@@ -528,7 +528,7 @@ void TFrmPart24L::connectSignals() {
                 games().setField(f, dbase::Value::logical(on));
                 model_->currentRowChanged();
             } catch (const std::exception& e) {
-                showError(q(e.what()));
+                showError(q(shell::userMessage(e).c_str()));
             }
         });
     }
@@ -637,7 +637,7 @@ void TFrmPart24L::FormActivate() {
             // Games and tournaments another window (or program) wrote since.
             ds.refresh();
         } catch (const std::exception& e) {
-            showError(q(e.what()));
+            showError(q(shell::userMessage(e).c_str()));
         }
         fillTournaments();
     }
@@ -713,7 +713,7 @@ bool TFrmPart24L::flushSafely() {
         flushFields();
         return true;
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return false;
     }
 }
@@ -731,7 +731,7 @@ void TFrmPart24L::autoEdit(QWidget* typing) {
             model_->reload();
         }
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     loadFields(typing);
     navigator_->updateButtons();
@@ -759,7 +759,7 @@ bool TFrmPart24L::post() {
         games().post();
     } catch (const std::exception& e) {
         // Refused: the game stays as typed.
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         loadFields();
         return false;
     }
@@ -780,7 +780,7 @@ void TFrmPart24L::plusKey() {
     try {
         appended = register_->plusKey();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         loadFields();
         return;
     }
@@ -799,7 +799,7 @@ void TFrmPart24L::setResult(const std::string& result) {
         model_->currentRowChanged();
     } catch (const std::exception& e) {
         loading_ = false;
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
 }
 
@@ -835,7 +835,7 @@ void TFrmPart24L::fillTournaments() {
             tournoiTitle_->addItem(q(dbase::trimBlanks(t.field("INTITULE").textOr())));
         }
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     tournoi_->setCurrentIndex(tournoi_->findText(current));
     tournoi_->setEditText(current);
@@ -851,7 +851,7 @@ void TFrmPart24L::fillFilterTournaments() {
         t.setTag("ID");
         for (bool ok = t.first(); ok; ok = t.next()) fTournoi_->addItem(q(dbase::trimBlanks(t.field("ID").textOr())));
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     fTournoi_->setCurrentIndex(-1);
 }
@@ -885,7 +885,7 @@ void TFrmPart24L::lookup(Side side) {
     try {
         outcome = register_->lookupMatricule(side, text);
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return;
     }
     loadFields();
@@ -955,7 +955,7 @@ void TFrmPart24L::DBGridPlayerDblClick() {
         autoEdit(playerGrid_);
         register_->choosePlayer(side);
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return;
     }
     hidePlayerSearch();
@@ -1089,7 +1089,7 @@ bool TFrmPart24L::eventFilter(QObject* watched, QEvent* event) {
                 if (e == nomB_ || e == nomN_) setNameEditable(e, e == nomN_ && matN_->text().trimmed() == QStringLiteral("0"));
             }
         } catch (const std::exception& e) {
-            showError(q(e.what()));
+            showError(q(shell::userMessage(e).c_str()));
         }
         return false;
     }
@@ -1126,7 +1126,7 @@ void TFrmPart24L::MenuEnvoiVERUClick() {
         else if (receivers(SIGNAL(envoiVeruRequested())) == 0)
             notAvailable();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         afterChange();
     }
 }
@@ -1139,7 +1139,7 @@ void TFrmPart24L::afterWriter() {
     try {
         games().refresh();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     afterChange();
 }
@@ -1237,7 +1237,7 @@ void TFrmPart24L::ImprimerListeClick() {
         holder->openProject();
         games::setReportPart24L(holder->report(games::kReportPart24L), games(), register_->filterText());
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return;
     }
     holder->runReport(games::kReportPart24L);
@@ -1256,7 +1256,7 @@ void TFrmPart24L::SpeedButtonPackClick() {
         ds.refresh();
         ds.first();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     afterChange();
 }

@@ -12,6 +12,7 @@
 #include "tournaments/club_players_reports.h"
 #include "tournaments/performance_reports.h"
 #include "tournaments/report_appar.h"
+#include "shell/engine_messages.h"
 
 reports::Catalogue TFrmReports::programCatalogue()
 {
@@ -76,7 +77,7 @@ TFrmReportPreview* TFrmReports::runReport(const std::string& name)
         title = QString::fromStdString(document.title());
         sheets = reports::layout(document);
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(QString::fromStdString(shell::userMessage(e)));
         return nullptr;
     }
     auto* preview = new TFrmReportPreview(title, std::move(sheets), density_, previewParent_);
@@ -92,7 +93,7 @@ TFrmReportPreview* TFrmReports::printClubRecord(const shell::ClubRecord& club)
         openProject();
         reports::setClubSheet(report(reports::kClubSheetReport), club);
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(QString::fromStdString(shell::userMessage(e)));
         return nullptr;
     }
     return runReport(reports::kClubSheetReport);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "shell/texts.h"
+#include "shell/engine_messages.h"
 
 namespace gui {
 
@@ -19,7 +20,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        what = e.what();
+        what = shell::userMessage(e);
     } catch (...) {
         what = shell::tx("erreur inconnue", "onbekende fout");
     }

@@ -19,6 +19,7 @@
 #include "gui/shell/QtTranslations.h"
 #include "gui/shell/TFrmHelp.h"
 #include "shell/texts.h"
+#include "shell/engine_messages.h"
 
 namespace gui {
 
@@ -341,7 +342,7 @@ void TFrmClub::BitBtnOKClick() {
     try {
         shell::writeClubFile(ctx_.path(shell::kClubFileName), rec);
     } catch (const std::exception& e) {
-        dialogs_.message(e.what(), shell::MessageStyle::Error);
+        dialogs_.message(shell::userMessage(e), shell::MessageStyle::Error);
         return;  // the record stays in the dialog; nothing is taken as saved
     }
     ctx_.clubDialogClosed(rec);

@@ -15,6 +15,7 @@
 #include "gui/common/DatasetModel.h"
 #include "gui/shell/TFrmMain.h"
 #include "shell/texts.h"
+#include "shell/engine_messages.h"
 
 namespace gui {
 
@@ -68,7 +69,7 @@ void TFrmEditDBF::closeTable() {
         try {
             dataset_->post();
         } catch (const std::exception& e) {
-            dialogs_.message(e.what(), shell::MessageStyle::Error);
+            dialogs_.message(shell::userMessage(e), shell::MessageStyle::Error);
             dataset_->cancel();
         }
     }
@@ -95,7 +96,7 @@ bool TFrmEditDBF::openTable(const std::string& path) {
         table_ = std::move(table);
         dataset_ = std::move(dataset);
     } catch (const std::exception& e) {
-        dialogs_.message(e.what(), shell::MessageStyle::Error);
+        dialogs_.message(shell::userMessage(e), shell::MessageStyle::Error);
         return false;
     }
     model_->setDataset(dataset_.get());

@@ -495,7 +495,7 @@ void TFrmMain::Button1Click() {
     } catch (const std::exception& e) {
         // The start panel stays up; the rest of the sequence is not run.
         ctx_.clubCheckPending = false;
-        dialogs_.message(e.what(), shell::MessageStyle::Error);
+        dialogs_.message(shell::userMessage(e), shell::MessageStyle::Error);
         return;
     }
     if (files.player) setItemEnabled("MenuPlayer", true);
@@ -618,7 +618,7 @@ void TFrmMain::Menu24LignesClick() {
             auto t = dbase::Table::open(*f, {dbase::OpenMode::Shared, true});
             for (uint32_t r = 1; r <= t->recordCount() && !any; ++r) any = !t->isDeleted(r);
         } catch (const std::exception& e) {
-            dialogs_.message(e.what(), shell::MessageStyle::Error);
+            dialogs_.message(shell::userMessage(e), shell::MessageStyle::Error);
             return;
         }
     }

@@ -389,7 +389,7 @@ bool TFrmJoueursClub::flushFields() {
     try {
         takeFields();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return false;
     }
     return true;
@@ -402,7 +402,7 @@ bool TFrmJoueursClub::postPending() {
     try {
         ds.post();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return false;
     }
     model_->reload();
@@ -416,7 +416,7 @@ void TFrmJoueursClub::autoEdit() {
     try {
         ds.edit();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     navigator_->updateButtons();
 }
@@ -467,7 +467,7 @@ void TFrmJoueursClub::FormActivate() {
         register_->setOwnClub(ctx_.club.number);
         register_->refreshFromPlayerFile();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     afterMove();
 }
@@ -478,7 +478,7 @@ void TFrmJoueursClub::RadioGroupTriClick(int index) {
     try {
         register_->setSort(sort);
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return;
     }
     sortItems_[static_cast<size_t>(index)]->setChecked(true);
@@ -539,7 +539,7 @@ void TFrmJoueursClub::DBEditMatriculeExit() {
     try {
         register_->numberEntered();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     afterMove();
 }
@@ -566,7 +566,7 @@ void TFrmJoueursClub::printList(ClubList list) {
         tournaments::setClubListReport(holder->report(name), list, register_->membersTable(), ctx_.club, today);
         holder->runReport(name);
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
 }
 

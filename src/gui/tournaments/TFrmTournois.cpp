@@ -448,7 +448,7 @@ void TFrmTournois::FormActivate() {
             if (ds.table().isExclusive()) ds.table().reopen(dbase::OpenMode::Shared);
             ds.refresh();
         } catch (const std::exception& e) {
-            showError(q(e.what()));
+            showError(q(shell::userMessage(e).c_str()));
         }
     }
     import_->setEnabled(ctx_.accessLevel == 5);
@@ -496,7 +496,7 @@ void TFrmTournois::openSchedule() {
     } catch (const std::exception& e) {
         schedule_.reset();
         scheduleTable_.reset();
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return;
     }
     const int players = static_cast<int>(register_->tournaments().field("NBRJOU").integerOr(0));
@@ -602,7 +602,7 @@ void TFrmTournois::autoEdit() {
     try {
         ds.edit();
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
     }
     updateStates();
     model_->currentRowChanged();
@@ -715,7 +715,7 @@ void TFrmTournois::SpeedButtonImprimerAppariementsClick() {
         tournaments::setReportAppar(holder->report(tournaments::kReportAppar), register_->tournaments().record(),
                                     std::make_shared<tournaments::TableConnection>(scheduleTable_, "DATERD"));
     } catch (const std::exception& e) {
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         return;
     }
     holder->runReport(tournaments::kReportAppar);
@@ -744,7 +744,7 @@ void TFrmTournois::SpeedButtonImport24LClick() {
         report = register_->importTournaments();
     } catch (const std::exception& e) {
         if (ds.state() != State::Browse) ds.cancel();
-        showError(q(e.what()));
+        showError(q(shell::userMessage(e).c_str()));
         afterChange();
         return;
     }
@@ -793,7 +793,7 @@ void TFrmTournois::done(int result) {
             flushFields();
             ds.post();
         } catch (const std::exception& e) {
-            showError(q(e.what()));
+            showError(q(shell::userMessage(e).c_str()));
             afterChange();
             return;
         }

@@ -11,6 +11,7 @@
 #include "dbase/table.h"
 #include "gui/common/DBNavigator.h"
 #include "gui/shell/TFrmEditDBF.h"
+#include "shell/engine_messages.h"
 #include "shell/user_dialogs.h"
 
 using dbase::Value;
@@ -117,7 +118,7 @@ void EditDbfTest::refusesADamagedFileWithTheEnginesMessage() {
     try {
         dbase::Table::open(bad.toStdString());
     } catch (const dbase::Error& e) {
-        engineMessage = e.what();
+        engineMessage = shell::userMessage(e);  // in the user's language, the engine's words last
     }
     QVERIFY(!engineMessage.empty());
 
@@ -127,7 +128,7 @@ void EditDbfTest::refusesADamagedFileWithTheEnginesMessage() {
     dialogs.files.push_back(good);
     child<QToolButton>(&w, "SpeedButton1")->click();
     QVERIFY(w.table());
-    // The damaged file replaces the open table: the engine's message, then no table at all.
+    // The damaged file replaces the open table: the message about it, then no table at all.
     dialogs.files.push_back(bad.toStdString());
     child<QToolButton>(&w, "SpeedButton1")->click();
     QCOMPARE(dialogs.messageTexts(), std::vector<std::string>{engineMessage});
