@@ -177,6 +177,14 @@ void readRows(const Table& t, uint64_t memoFileSize) {
     t.warnings().clear();
 }
 
+// With GAMBETTO_FUZZ_INDEX_MEMORY_ONLY set, a listing that breaks the rules (a record outside the
+// table, a record twice) does not stop the input, so that a run can look for memory faults past
+// listing faults already known; the replay test always checks the rules.
+bool listingRules() {
+    static const bool on = std::getenv("GAMBETTO_FUZZ_INDEX_MEMORY_ONLY") == nullptr;
+    return on;
+}
+
 // Walks a dataset in the given order (a tag, or "" for the physical order): every row it stops on
 // lies in the table, and the walk ends.
 void walkDataset(const std::shared_ptr<Table>& t, const std::string& tag) {
@@ -185,7 +193,7 @@ void walkDataset(const std::shared_ptr<Table>& t, const std::string& tag) {
     const uint32_t n = t->recordCount();
     uint64_t steps = 0;
     for (bool ok = ds.first(); ok; ok = ds.next()) {
-        if (ds.recNo() < 1 || ds.recNo() > n)
+        if ((ds.recNo() < 1 || ds.recNo() > n) && listingRules())
             finding("order '" + tag + "' stops on record " + std::to_string(ds.recNo()) + " of " + std::to_string(n));
         if (++steps > 2ull * n + 2) finding("order '" + tag + "' does not end");
     }
@@ -395,6 +403,7 @@ int fuzzIndex(const uint8_t* data, size_t size) {
             const std::vector<uint32_t> recnos = index->orderedRecnos(tag.name);
             std::vector<bool> seen(n + 1, false);
             for (uint32_t r : recnos) {
+                if (!listingRules()) continue;
                 if (r < 1 || r > n)
                     finding("tag " + tag.name + " lists record " + std::to_string(r) + " of a table of " + std::to_string(n));
                 if (seen[r]) finding("tag " + tag.name + " lists record " + std::to_string(r) + " twice");
@@ -408,7 +417,7 @@ int fuzzIndex(const uint8_t* data, size_t size) {
             for (const Value& k : keys) {
                 for (bool partial : {false, true}) {
                     const SeekResult s = index->seek(tag.name, k, partial);
-                    if (s.recno > n) finding("a seek on tag " + tag.name + " gives record " + std::to_string(s.recno));
+                    if (s.recno > n && listingRules()) finding("a seek on tag " + tag.name + " gives record " + std::to_string(s.recno));
                 }
             }
             walkDataset(t, tag.name);
@@ -596,9 +605,9 @@ std::vector<std::pair<std::string, std::string>> seeds(const std::string& target
         out.emplace_back("seed-rebuilt", makeIndexTemplate(true).mdx);
     } else if (target == "keyexpr") {
         std::vector<std::string> exprs;
-        for (const auto* l : {&layouts::games(), &layouts::tournaments(), &layouts::clubPlayers()})
-            for (const auto& t : l->tags) exprs.push_back(t.expression);
-        for (const char* e : {"UPPER(NOM)+DTOS(DATE)", "SUBS(NOM,2,5)+RIGHT(TOURNOI,3)", "LEFT(LTRIM(TRIM(NOM)),4)-SERIE",
+        for (const auto& t : layouts::games().tags)
+            if (t.expression.find("MAT_") == std::string::npos) exprs.push_back(t.expression);
+        for (const char* e : {"DTOS(DATE+99999999999999999999)", "STR(YEAR(DATE-3000000))+STR(1/0)", "UPPER(NOM)+DTOS(DATE)", "SUBS(NOM,2,5)+RIGHT(TOURNOI,3)", "LEFT(LTRIM(TRIM(NOM)),4)-SERIE",
                               "STR(NUM,8,2)+STR(-ELO*2/3,6)", "DATE+30", "DATE-DATE+VAL(NOM)", "YEAR(DATE)*12+MONTH(DATE)",
                               "a->NOM+\"x\"+'y'+[z]", "LOWER(NOM)+STR(RECNO(),10)", "DAY(DATE+1.5)", "F"})
             exprs.push_back(e);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "fuzz_entry.h"
 
@@ -28,6 +29,15 @@ std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+}  // namespace
+
+namespace fuzzing {
+// Test names and messages show the target's name.
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+}  // namespace fuzzing
+
+namespace {
 
 class Replay : public ::testing::TestWithParam<fuzzing::Target> {};
 
