@@ -10,6 +10,7 @@
 #include "collation.h"
 #include "error.h"
 #include "keys.h"
+#include "value.h"
 
 namespace dbase {
 
@@ -49,22 +50,42 @@ std::string upperAscii(std::string_view s) {
     return r;
 }
 
-void civilFromJulianDay(int64_t jdn, int& y, int& m, int& d) {
-    int64_t a = jdn + 32044;
-    int64_t b = (4 * a + 3) / 146097;
-    int64_t c = a - 146097 * b / 4;
-    int64_t dd = (4 * c + 3) / 1461;
-    int64_t e = c - 1461 * dd / 4;
-    int64_t mm = (5 * e + 2) / 153;
-    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
-    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
-    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
+// The civil date of a day number; false outside the range of a D field (0001-01-01 to
+// 9999-12-31), which a computed date may leave: the caller then treats it as a blank date.
+bool civilFromJulianDay(int64_t jdn, int& y, int& m, int& d) {
+    const Date date = Date::fromJulianDay(jdn);
+    if (!date.valid()) return false;
+    y = date.year;
+    m = date.month;
+    d = date.day;
+    return true;
+}
+
+// A date moved by a number of days (dBase truncates the days to a whole number). A result outside
+// the range of a D field, or a count that is not a finite number, gives a blank date.
+std::optional<int64_t> shiftJulianDay(int64_t jdn, double days) {
+    if (!std::isfinite(days)) return std::nullopt;
+    const double whole = std::trunc(days);
+    constexpr double kSpan = static_cast<double>(Date::kLastJulianDay - Date::kFirstJulianDay);
+    if (whole < -kSpan || whole > kSpan) return std::nullopt;
+    const int64_t r = jdn + static_cast<int64_t>(whole);
+    if (r < Date::kFirstJulianDay || r > Date::kLastJulianDay) return std::nullopt;
+    return r;
+}
+
+// A number as a whole count for SUBSTR(), LEFT() and RIGHT() at evaluation: truncated, and held
+// within 0..kMaxCount (a text never gets longer than that) so that no conversion can overflow.
+constexpr long kMaxCount = 1L << 20;
+long wholeCount(double v) {
+    if (std::isnan(v) || v <= 0) return 0;
+    return v >= static_cast<double>(kMaxCount) ? kMaxCount : static_cast<long>(v);
 }
 
 // dBase STR(): right-aligned in `width`, `decimals` after the point, asterisks when too wide.
 std::string formatStr(double v, int width, int decimals) {
     if (width < 1) width = 1;
     if (decimals < 0) decimals = 0;
+    if (decimals > width) decimals = width;  // more decimals than the width give asterisks anyway
     // dBase rounds halves away from zero.
     const double scale = std::pow(10.0, decimals);
     double r = std::round(v * scale) / scale;
@@ -125,6 +146,13 @@ private:
         if (!accept(c)) fail(std::string("'") + c + "' expected");
     }
 
+    // The width of two texts joined; a text of more than 65535 characters is refused.
+    int textWidth(int a, int b) const {
+        const long w = static_cast<long>(a) + b;
+        if (w > 65535) fail("a text of more than 65535 characters");
+        return static_cast<int>(w);
+    }
+
     NodeP binary(Op op, NodeP a, NodeP b) {
         auto n = std::make_shared<KeyExpression::Node>();
         n->op = op;
@@ -133,7 +161,7 @@ private:
             case Op::Add:
                 if (x == 'C' && y == 'C') {
                     n->type = 'C';
-                    n->width = a->width + b->width;
+                    n->width = textWidth(a->width, b->width);
                 } else if (x == 'N' && y == 'N') {
                     n->type = 'N';
                 } else if ((x == 'D' && y == 'N') || (x == 'N' && y == 'D')) {
@@ -145,7 +173,7 @@ private:
             case Op::Sub:
                 if (x == 'C' && y == 'C') {
                     n->type = 'C';
-                    n->width = a->width + b->width;
+                    n->width = textWidth(a->width, b->width);
                 } else if (x == 'N' && y == 'N') {
                     n->type = 'N';
                 } else if (x == 'D' && y == 'N') {
@@ -328,6 +356,8 @@ private:
         auto constArg = [&](int i) -> int {
             auto v = constant(n->args[static_cast<size_t>(i)]);
             if (!v) fail(std::string(info->name) + "() argument " + std::to_string(i + 1) + " must be a constant number");
+            // Widths, positions and decimals of a key stay far below this; beyond it the number is refused.
+            if (!(std::fabs(*v) <= 65535)) fail(std::string(info->name) + "() argument " + std::to_string(i + 1) + " is out of range");
             return static_cast<int>(*v);
         };
         switch (info->fn) {
@@ -443,7 +473,7 @@ Val evaluate(const KeyExpression::Node& n, const Layout& layout, std::string_vie
             } else if (n.type == 'D') {
                 const Val& d = a.type == 'D' ? a : b;
                 const Val& k = a.type == 'D' ? b : a;
-                if (d.jdn) v.jdn = *d.jdn + static_cast<int64_t>(n.op == Op::Add ? k.n : -k.n);
+                if (d.jdn) v.jdn = shiftJulianDay(*d.jdn, n.op == Op::Add ? k.n : -k.n);
             } else if (a.type == 'D') {  // date - date
                 v.n = (a.jdn && b.jdn) ? static_cast<double>(*a.jdn - *b.jdn) : 0;
             } else {
@@ -464,16 +494,13 @@ Val evaluate(const KeyExpression::Node& n, const Layout& layout, std::string_vie
     for (const auto& arg : n.args) a.push_back(evaluate(*arg, layout, record, recno));
     switch (n.fn) {
         case Fn::Str:
-            v.s = formatStr(a[0].n, n.width, a.size() >= 3 ? static_cast<int>(a[2].n) : 0);
+            v.s = formatStr(a[0].n, n.width, a.size() >= 3 ? static_cast<int>(wholeCount(a[2].n)) : 0);
             break;
         case Fn::Year:
         case Fn::Month:
         case Fn::Day: {
-            if (a[0].jdn) {
-                int y, m, d;
-                civilFromJulianDay(*a[0].jdn, y, m, d);
-                v.n = n.fn == Fn::Year ? y : (n.fn == Fn::Month ? m : d);
-            }
+            int y, m, d;
+            if (a[0].jdn && civilFromJulianDay(*a[0].jdn, y, m, d)) v.n = n.fn == Fn::Year ? y : (n.fn == Fn::Month ? m : d);
             break;
         }
         case Fn::RecNo: v.n = recno; break;
@@ -485,9 +512,8 @@ Val evaluate(const KeyExpression::Node& n, const Layout& layout, std::string_vie
             break;
         }
         case Fn::DToS: {
-            if (a[0].jdn) {
-                int y, m, d;
-                civilFromJulianDay(*a[0].jdn, y, m, d);
+            int y, m, d;
+            if (a[0].jdn && civilFromJulianDay(*a[0].jdn, y, m, d)) {
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
                 v.s = buf;
@@ -497,16 +523,16 @@ Val evaluate(const KeyExpression::Node& n, const Layout& layout, std::string_vie
             break;
         }
         case Fn::SubStr: {
-            const long start = std::max(1L, static_cast<long>(a[1].n));
+            const long start = std::max(1L, wholeCount(a[1].n));
             if (static_cast<size_t>(start) <= a[0].s.size()) {
-                const size_t len = a.size() == 3 ? static_cast<size_t>(std::max(0L, static_cast<long>(a[2].n))) : std::string::npos;
+                const size_t len = a.size() == 3 ? static_cast<size_t>(wholeCount(a[2].n)) : std::string::npos;
                 v.s = a[0].s.substr(static_cast<size_t>(start - 1), len);
             }
             break;
         }
-        case Fn::Left: v.s = a[0].s.substr(0, static_cast<size_t>(std::max(0L, static_cast<long>(a[1].n)))); break;
+        case Fn::Left: v.s = a[0].s.substr(0, static_cast<size_t>(wholeCount(a[1].n))); break;
         case Fn::Right: {
-            const size_t k = static_cast<size_t>(std::max(0L, static_cast<long>(a[1].n)));
+            const size_t k = static_cast<size_t>(wholeCount(a[1].n));
             v.s = k >= a[0].s.size() ? a[0].s : a[0].s.substr(a[0].s.size() - k);
             break;
         }

@@ -26,6 +26,7 @@ int64_t Date::julianDay() const {
 }
 
 Date Date::fromJulianDay(int64_t jdn) {
+    if (jdn < kFirstJulianDay || jdn > kLastJulianDay) return Date{};
     int64_t a = jdn + 32044;
     int64_t b = (4 * a + 3) / 146097;
     int64_t c = a - 146097 * b / 4;
@@ -37,6 +38,13 @@ Date Date::fromJulianDay(int64_t jdn) {
     r.month = static_cast<int>(m + 3 - 12 * (m / 10));
     r.year = static_cast<int>(100 * b + d - 4800 + m / 10);
     return r;
+}
+
+Date Date::addDays(int64_t days) const {
+    // A day count beyond the whole range of dates gives an invalid date, never an overflow.
+    constexpr int64_t kSpan = kLastJulianDay - kFirstJulianDay;
+    if (!valid() || days < -kSpan || days > kSpan) return Date{};
+    return fromJulianDay(julianDay() + days);
 }
 
 namespace {

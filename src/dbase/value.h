@@ -20,8 +20,13 @@ struct Date {
     bool valid() const;
     // Julian Day Number (1 January 4713 BC = 0); 2000-01-01 is 2451545.
     int64_t julianDay() const;
+    // Day numbers of 0001-01-01 and 9999-12-31, the range of a D field.
+    static constexpr int64_t kFirstJulianDay = 1721426;
+    static constexpr int64_t kLastJulianDay = 5373484;
+    // The date of a day number; an invalid Date (valid() false) outside kFirstJulianDay..kLastJulianDay.
     static Date fromJulianDay(int64_t jdn);
-    Date addDays(int64_t days) const { return fromJulianDay(julianDay() + days); }
+    // An invalid Date when the result leaves the range of a D field (any `days` is safe).
+    Date addDays(int64_t days) const;
     // "YYYYMMDD" as stored in a D field; nullopt for blanks, zeros or an impossible date.
     static std::optional<Date> fromDbf(std::string_view text);
     std::string toDbf() const;   // YYYYMMDD

@@ -15,14 +15,23 @@ namespace shell {
 
 namespace {
 
-bool provesUtf8(const std::string& bytes) {
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
-        return true;
+bool hasBom(const std::string& bytes) {
+    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
+           static_cast<unsigned char>(bytes[2]) == 0xBF;
+}
+
+// The file's text as UTF-8, without a leading byte order mark. The bytes after the mark are taken as
+// UTF-8 when they are valid UTF-8, else as Windows-1252 (a damaged file that starts with the mark
+// included), so that every line handed on is valid UTF-8.
+std::string decodeText(const std::string& bytes) {
+    const bool bom = hasBom(bytes);
+    const std::string_view body = bom ? std::string_view(bytes).substr(3) : std::string_view(bytes);
     bool nonAscii = false;
-    for (unsigned char c : bytes)
+    for (unsigned char c : body)
         if (c >= 0x80) { nonAscii = true; break; }
-    return nonAscii && dbase::isValidUtf8(bytes);
+    if (!nonAscii) return std::string(body);
+    if (dbase::isValidUtf8(body)) return std::string(body);
+    return dbase::cp1252ToUtf8(body);
 }
 
 }  // namespace
@@ -32,13 +41,7 @@ std::optional<std::vector<std::string>> readTextLines(const std::filesystem::pat
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
-    std::string text;
-    if (provesUtf8(bytes)) {
-        text = bytes;
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    } else {
-        text = dbase::cp1252ToUtf8(bytes);
-    }
+    const std::string text = decodeText(bytes);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "dbase/field.h"
 #include "dbase/keyexpr.h"
 #include "dbase/keys.h"
+#include "dbase/value.h"
 
 using namespace dbase;
 
@@ -132,4 +134,39 @@ TEST(KeyExpression, ErrorsAreReadable) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("NOMB"), std::string::npos);
     }
+}
+
+// Date arithmetic with numbers far beyond the calendar ends in a blank date, never in an overflow
+// (the fuzzing targets run these under the undefined-behaviour sanitizer).
+TEST(KeyExpression, HostileDateArithmeticGivesBlankDates) {
+    const Layout l = gamesLayout();
+    const std::string r = game(l, {2004, 3, 5}, "T1", 1, "A", 3, 12, "x", 1850);
+    auto key = [&](const std::string& text) { return KeyExpression::parse(text, l).key(r, 1); };
+    const std::string huge = "99999999999999999999999";  // 1e23, past any integer
+    const struct {
+        std::string expression;
+        std::string key;
+    } cases[] = {
+        {"DATE+" + huge, dateKeyFromJulianDay(std::nullopt)},
+        {"DATE-" + huge, dateKeyFromJulianDay(std::nullopt)},
+        {huge + "+DATE", dateKeyFromJulianDay(std::nullopt)},
+        {"DTOS(DATE+" + huge + ")", "        "},
+        {"DTOS(DATE-3000000)", "        "},                    // before 0001-01-01
+        {"DTOS(DATE+3000000)", "        "},                    // after 9999-12-31
+        {"DTOS(DATE-731644)", "00010101"},                     // the first day still counts
+        {"DTOS(DATE-731645)", "        "},
+        {"YEAR(DATE+ELO_B*" + huge + ")", numericKeyFromDouble(0)},
+        {"DATE-(DATE+" + huge + ")", numericKeyFromDouble(0)},
+        {"DATE+VAL('1e999')", dateKeyFromJulianDay(std::nullopt)},  // infinity
+        {"DATE+30.9", dateKeyFromJulianDay(civilToJulianDay(2004, 4, 4))},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key(c.expression), c.key) << c.expression;
+    // Widths and positions beyond any text are refused when the expression is read.
+    for (const std::string& bad : {"SUBSTR(TOURNOI,1," + huge + ")", "LEFT(TOURNOI," + huge + ")", "STR(ELO_B," + huge + ")",
+                                   "STR(ELO_B,10,-" + huge + ")"})
+        EXPECT_THROW(KeyExpression::parse(bad, l), Error) << bad;
+    EXPECT_FALSE(Date({2004, 3, 5}).addDays(INT64_MAX).valid());
+    EXPECT_FALSE(Date({2004, 3, 5}).addDays(INT64_MIN).valid());
+    EXPECT_FALSE(Date::fromJulianDay(INT64_MIN).valid());
+    EXPECT_EQ(Date({2004, 3, 5}).addDays(30), (Date{2004, 4, 4}));
 }

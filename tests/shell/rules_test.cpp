@@ -148,6 +148,29 @@ TEST(ClubFile, ShortFileAndTextOnIntegerLines) {
     EXPECT_EQ(c->dtEmail, "");
 }
 
+// The encoding of the file: UTF-8 (with or without the byte order mark) when the bytes prove it,
+// Windows-1252 otherwise, and a damaged UTF-8 file behind a byte order mark still gives UTF-8 texts.
+TEST(ClubFile, EncodingsGiveUtf8Texts) {
+    testutil::TempDir dir;
+    const struct {
+        const char* bytes;
+        const char* town;
+    } cases[] = {
+        {"Rue\n4000\nLi\xE8ge\n", "Li\xC3\xA8ge"},                  // Windows-1252
+        {"Rue\n4000\nLi\xC3\xA8ge\n", "Li\xC3\xA8ge"},              // UTF-8
+        {"\xEF\xBB\xBFRue\n4000\nLi\xC3\xA8ge\n", "Li\xC3\xA8ge"},  // UTF-8 with its mark
+        {"\xEF\xBB\xBFRue\n4000\nLi\xE8ge\n", "Li\xC3\xA8ge"},      // a mark, then Windows-1252 bytes
+    };
+    for (const auto& c : cases) {
+        writeAll(dir / "Club.inf", c.bytes);
+        auto r = shell::readClubFile(dir / "Club.inf");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->address, "Rue") << c.bytes;
+        EXPECT_EQ(r->postalCode, 4000) << c.bytes;
+        EXPECT_EQ(r->town, c.town) << c.bytes;
+    }
+}
+
 TEST(ClubFile, FailedWriteLeavesThePreviousFile) {
     testutil::TempDir dir;
     auto file = dir / "Club.inf";
