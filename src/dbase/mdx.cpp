@@ -677,6 +677,8 @@ void MdxFile::walk(int tag, const std::function<bool(std::string_view, uint32_t)
     const bool checkOrder = t.info.keyType != 'C' || header_[31] == kLanguageIdDb850Fr;
     std::string prevKey;
     bool havePrev = false;
+    // Each record has one key in a tag: a record listed twice is damage too.
+    std::vector<bool> listed(maxRecno > 0 ? static_cast<size_t>(maxRecno) + 1 : 0);
     push(t.root());
     while (!stack.empty()) {
         Frame& f = stack.back();
@@ -690,6 +692,10 @@ void MdxFile::walk(int tag, const std::function<bool(std::string_view, uint32_t)
                 const uint32_t recno = rd32(e);
                 if (maxRecno > 0 && (recno == 0 || recno > maxRecno))
                     damaged("tag " + t.info.name + ": record " + std::to_string(recno) + " is not in the table");
+                if (maxRecno > 0) {
+                    if (listed[recno]) damaged("tag " + t.info.name + ": record " + std::to_string(recno) + " is listed twice");
+                    listed[recno] = true;
+                }
                 if (checkOrder && havePrev && compareKeys(tag, prevKey, key) > 0)
                     damaged("tag " + t.info.name + ": keys out of order before record " + std::to_string(recno));
                 prevKey.assign(key);
