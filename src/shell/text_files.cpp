@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "dbase/codepage.h"
+#include "dbase/error.h"
+#include "dbase/file_set.h"
 
 namespace shell {
 
@@ -56,36 +58,12 @@ std::optional<std::vector<std::string>> readTextLines(const std::filesystem::pat
 }
 
 void writeFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
-    auto fail = [&](const std::string& what) {
-        throw std::runtime_error("Impossible d'écrire le fichier \"" + file.string() + "\" : " + what);
-    };
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) fail(std::strerror(errno));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            fail(std::strerror(e));
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        fail(std::strerror(e));
-    }
-    if (::rename(tmp.c_str(), file.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        fail(std::strerror(e));
+    try {
+        dbase::writeWholeFile(file, bytes);
+    } catch (const dbase::Error& e) {
+        throw std::runtime_error("Impossible d'écrire le fichier \"" + file.string() + "\" : " + e.what());
     }
 }
 

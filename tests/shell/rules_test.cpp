@@ -127,7 +127,7 @@ TEST(ClubFile, WritesFourteenLinesCp1252CrLfAndReadsBack) {
     EXPECT_EQ(bytes,
               "Rue du Fou 4\r\n4000\r\nLi\xE8ge\r\n04 222 33 44\r\nNo\xEBl Fran\xE7ois\r\n0475\r\n1\r\n601\r\nCED\r\n"
               "Cercle d'\xC9\x63hecs de Li\xE8ge\r\nRue des Pions 17\r\n0\r\nLi\xE8ge\r\ndt@example.be\r\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "DATAS/Club.inf.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "DATAS/Club.inf.tmp~"));
     auto back = shell::readClubFile(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, c);
@@ -180,7 +180,7 @@ TEST(ClubFile, FailedWriteLeavesThePreviousFile) {
     shell::writeClubFile(file, c);
     const std::string before = readAll(file);
     // The temporary name is taken by a folder: the write cannot happen and the old file stays whole.
-    std::filesystem::create_directory(dir / "Club.inf.tmp");
+    std::filesystem::create_directory(dir / "Club.inf.tmp~");
     c.designation = "New";
     EXPECT_THROW(shell::writeClubFile(file, c), std::runtime_error);
     EXPECT_EQ(readAll(file), before);

@@ -54,7 +54,7 @@ TEST_F(ReportFileTest, FailedWriteKeepsEarlierRuns) {
     run();
     const std::string before = report();
     ASSERT_FALSE(before.empty());
-    std::filesystem::create_directory(dir / "TestEMail.txt.tmp");  // the temporary file cannot be made
+    std::filesystem::create_directory(dir / "TestEMail.txt.tmp~");  // the temporary file cannot be made
     VerifyResult r = run();
     EXPECT_FALSE(r.refused);
     EXPECT_NE(r.reportError.find("TestEMail.txt"), std::string::npos) << r.reportError;
