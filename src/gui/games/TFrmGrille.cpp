@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QShowEvent>
 #include <QCheckBox>
 #include <QColor>
 #include <QEvent>
@@ -174,6 +175,12 @@ QString TFrmGrille::windowCaption() const {
         // The tournament cannot be read now: the identifier alone.
     }
     return q(tx("Grille - ", "Rooster - ") + grid_->id() + (title.empty() ? std::string() : " - " + title));
+}
+
+void TFrmGrille::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The main window gives a new child the menu's name; an open grid names its tournament.
+    if (grid_) setWindowTitle(windowCaption());
 }
 
 void TFrmGrille::FormActivate() {
