@@ -1027,7 +1027,8 @@ bool TFrmPart24L::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             const QString text = k->text();
-            if (text.size() == 1 && text[0].unicode() < 128) {
+            // Printable keys only: Tab, Backspace and the other control keys keep their own work.
+            if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() < 0x7F) {
                 if (auto r = games::resultForKey(text[0].toLatin1())) setResult(*r);
                 return true;  // the result keys replace the list's own search by letter
             }

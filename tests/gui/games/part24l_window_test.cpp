@@ -161,6 +161,12 @@ private slots:
         QTest::keyClick(focused(), Qt::Key_5);
         QCOMPARE(child<QComboBox>(w_.get(), "DBComboBoxRes")->currentText(), QStringLiteral("½-½"));
         QTest::keyClick(focused(), Qt::Key_1);
+        // Tab is no result key: it leaves the box with its result.
+        auto* res = child<QComboBox>(w_.get(), "DBComboBoxRes");
+        QTest::keyClick(res, Qt::Key_Tab);
+        QVERIFY(focused() != res);
+        QCOMPARE(res->currentText(), QStringLiteral("1-0"));
+        res->setFocus();
         enter();
         QCOMPARE(focused(), edit("DBEditMat_B"));
         typeEnter("1234");
