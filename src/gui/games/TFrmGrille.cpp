@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QShowEvent>
 #include <QCheckBox>
 #include <QColor>
 #include <QEvent>
@@ -16,9 +15,12 @@
 #include <QMdiSubWindow>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dbase/error.h"
 #include "gui/common/Reactivation.h"
@@ -181,6 +183,31 @@ void TFrmGrille::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The main window gives a new child the menu's name; an open grid names its tournament.
     if (grid_) setWindowTitle(windowCaption());
+    if (grid_ && !sized_) {
+        sized_ = true;
+        fitToGrid();
+    }
+}
+
+void TFrmGrille::fitToGrid() {
+    // Large enough to show every player and every round, within the main window's work area.
+    int width = DBGridGrille->verticalHeader()->width() + 2 * DBGridGrille->frameWidth() +
+                DBGridGrille->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < DBGridGrille->model()->columnCount(); ++c)
+        if (!DBGridGrille->isColumnHidden(c)) width += DBGridGrille->columnWidth(c);
+    int height = DBGridGrille->horizontalHeader()->height() + 2 * DBGridGrille->frameWidth() +
+                 DBGridGrille->horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < DBGridGrille->model()->rowCount(); ++r) height += DBGridGrille->rowHeight(r);
+    const QSize extra = size() - DBGridGrille->size();  // the tool row and the margins
+    QSize wanted(std::max(width + extra.width(), Panel1->sizeHint().width()), height + extra.height());
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        const QSize frame = sub->size() - size();
+        wanted += frame;
+        if (QWidget* area = sub->parentWidget()) wanted = wanted.boundedTo(area->size());
+        sub->resize(wanted);
+    } else {
+        resize(wanted);
+    }
 }
 
 void TFrmGrille::FormActivate() {

@@ -72,11 +72,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool sized_ = false;  // fitted to its grid once, when first shown
     // Posts the row being typed; a refusal is shown and the row stays as typed (false).
     bool postRow();
     void buildUi();
     void applyCaptions();
     QString windowCaption() const;
+    void fitToGrid();
     void afterChange();
     void showError(const std::exception& e);
     void printGrid(const std::filesystem::path& table, bool zoomAllowed);

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QMenu>
+#include <QMdiArea>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -109,6 +110,25 @@ private slots:
         QVERIFY(!view->isColumnHidden(gui::TFrmGrille::resultViewColumn(5)));
         QVERIFY(view->isColumnHidden(gui::TFrmGrille::resultViewColumn(6)));
         QCOMPARE(view->model()->headerData(gui::TFrmGrille::kName, Qt::Horizontal).toString(), QString::fromUtf8("Nom Prénom"));
+    }
+
+    void opensLargeEnoughForEveryPlayerAndRound() {
+        // As the main window shows it: a sub-window of a large work area.
+        shell::ScriptedDialogs d;
+        QMdiArea area;
+        area.resize(1200, 800);
+        auto* w = new gui::TFrmGrille(ctx, d);
+        QVERIFY(w->openGrid(gridFile()));
+        area.addSubWindow(w);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto* view = w->findChild<QTableView*>("DBGridGrille");
+        int rows = 0, columns = 0;
+        for (int r = 0; r < view->model()->rowCount(); ++r) rows += view->rowHeight(r);
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c)) columns += view->columnWidth(c);
+        QVERIFY2(view->viewport()->height() >= rows, qPrintable(QString::number(view->viewport()->height())));
+        QVERIFY2(view->viewport()->width() >= columns, qPrintable(QString::number(view->viewport()->width())));
     }
 
     void entersResultsAndTakesAScreenshot() {
