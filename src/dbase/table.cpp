@@ -508,6 +508,10 @@ void Table::readHeader() {
     layout_ = std::move(layout);
     count_ = get32(header_.data() + 4);
     uint64_t need = headerLength_ + static_cast<uint64_t>(count_) * recLen;
+    // The size was taken before the header was read: another opener may have appended a row and
+    // counted it in between. A writer puts the row on disk before it counts it, so the size taken
+    // again now covers every row the count names, unless the file is really short.
+    if (need > fileSize_) fileSize_ = fileSizeOf(fd_);
     if (need > fileSize_)
         failAs(ErrorKind::Damaged, "the header counts " + std::to_string(count_) + " records but the file holds only " +
              std::to_string((fileSize_ - headerLength_) / recLen));
