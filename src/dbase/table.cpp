@@ -556,23 +556,27 @@ void Table::checkWritable() const {
     if (index_) index_->checkWritable();
 }
 
-void Table::lockForWrite() const {
+namespace {
+// The writers' lock: one byte past any real data, so it serialises writers without blocking readers.
+struct flock writeLockRange(short type) {
     struct flock fl {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = 0x7FFFFFF0;  // a byte past any real data: serialises writers without blocking readers
+    fl.l_start = 0x7FFFFFF0;
     fl.l_len = 1;
+    return fl;
+}
+}  // namespace
+
+void Table::lockForWrite() const {
+    struct flock fl = writeLockRange(F_WRLCK);
     while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
         if (errno != EINTR) fail("cannot lock the table for writing: " + sysError());
     }
 }
 
 void Table::unlockForWrite() const {
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0x7FFFFFF0;
-    fl.l_len = 1;
+    struct flock fl = writeLockRange(F_UNLCK);
     ::fcntl(fd_, F_OFD_SETLK, &fl);
 }
 
@@ -614,11 +618,7 @@ std::pair<uint64_t, uint64_t> Table::fileId() const {
 }
 
 bool Table::writerElsewhere() const {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0x7FFFFFF0;
-    fl.l_len = 1;
+    struct flock fl = writeLockRange(F_WRLCK);
     if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) return false;
     return fl.l_type != F_UNLCK;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/index_check.h"
 #include "dbase/codepage.h"
 #include "dbase/error.h"
 #include "dbase/index.h"
@@ -76,21 +77,6 @@ void setRandom(Record& r, std::mt19937& rng, int i) {
     r.set("CLUB", Value::text(std::to_string(i % 37)));
 }
 
-// The order a tag must have, computed from the records without the index.
-std::vector<uint32_t> expectedOrder(const Table& t, const MdxFile& f, int tag) {
-    const KeyExpression e = KeyExpression::parse(f.tagInfo(tag).expression, t.layout());
-    std::vector<std::pair<std::string, uint32_t>> keys;
-    std::string raw;
-    for (uint32_t r = 1; r <= t.recordCount(); ++r) {
-        t.readRaw(r, raw);
-        keys.emplace_back(e.key(raw, r), r);
-    }
-    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) { return f.compareKeys(tag, a.first, b.first) < 0; });
-    std::vector<uint32_t> out;
-    for (const auto& k : keys) out.push_back(k.second);
-    return out;
-}
-
 void expectIndexRight(const Table& t, const std::string& where) {
     const fs::path mdx = fs::path(t.path()).replace_extension(".MDX");
     auto f = MdxFile::open(mdx, t.layout(), false);
@@ -98,7 +84,7 @@ void expectIndexRight(const Table& t, const std::string& where) {
     for (int tag = 0; tag < f->tagCount(); ++tag) {
         const std::string name = f->tagInfo(tag).name;
         EXPECT_NO_THROW(f->checkTag(tag)) << where << " tag " << name;
-        EXPECT_EQ(t.index()->orderedRecnos(name), expectedOrder(t, *f, tag)) << where << " tag " << name;
+        EXPECT_EQ(t.index()->orderedRecnos(name), indexcheck::expectedOrder(t, *f, tag)) << where << " tag " << name;
     }
 }
 
