@@ -14,16 +14,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=(table memo index keyexpr results clubinf pclubs); fi
 
 # clang with the libFuzzer and sanitizer runtimes (Debian 12: clang 14); the ordinary build needs neither.
-scripts/install-deps.sh
-missing=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh clang libclang-rt-14-dev
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DGAMBETTO_FUZZ=ON -DGAMBETTO_GUI=OFF -DGAMBETTO_TESTS=OFF -DGAMBETTO_BENCH=OFF >/dev/null

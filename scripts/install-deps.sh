@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything needed to build Gambetto, run it and run its tests (Debian 12).
-# Idempotent: running it again installs nothing new.
+# Idempotent: running it again installs nothing new. Extra package names given as arguments are
+# installed the same way (scripts/fuzz.sh adds clang and its fuzzer runtime).
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config
@@ -10,6 +11,7 @@ PKGS=(
   xvfb xauth poppler-utils fonts-dejavu-core
   python3 python3-dbfread python3-dbf libdbd-xbase-perl
   sqlite3 time bc
+  "$@"
 )
 missing=()
 for p in "${PKGS[@]}"; do
